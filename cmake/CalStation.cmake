@@ -1,0 +1,23 @@
+# Shared helpers for the folders' CMakeLists.txt.
+
+# calstation_add_test(<name> SOURCES <files...> LIBS <targets...>)
+# One GoogleTest executable, registered with CTest. Every test gets a time-out and
+# runs the real Qt widgets on the offscreen platform.
+function(calstation_add_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} calstation_testsupport GTest::gtest GTest::gmock)
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT 120
+               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CALSTATION_SOURCE_DIR=${PROJECT_SOURCE_DIR};CALSTATION_BUILD_DIR=${PROJECT_BINARY_DIR}")
+endfunction()
+
+# calstation_add_fuzzer(<name> SOURCES <files...> LIBS <targets...>)
+function(calstation_add_fuzzer name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set_property(GLOBAL APPEND PROPERTY CALSTATION_FUZZERS ${name})
+endfunction()
