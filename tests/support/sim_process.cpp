@@ -1,0 +1,101 @@
+#include "sim_process.h"
+#include "temp_dir.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace testsupport {
+
+namespace {
+
+// Reads "<name> <port>" lines; returns true once the closing "ready" line is there.
+bool ReadPortFile(const std::string &path, std::map<std::string, int> &ports) {
+    std::ifstream in(path);
+    std::string line;
+    std::map<std::string, int> found;
+    while (std::getline(in, line)) {
+        if (line == "ready") {
+            ports = found;
+            return true;
+        }
+        std::istringstream fields(line);
+        std::string name;
+        int port = 0;
+        if (fields >> name >> port)
+            found[name] = port;
+    }
+    return false;
+}
+
+} // namespace
+
+SimProcess::SimProcess(const std::string &script, const std::vector<std::string> &extraArgs) {
+    char pattern[] = "/tmp/calsim-XXXXXX";
+    if (mkdtemp(pattern) == nullptr)
+        return;
+    dir_ = pattern;
+    portFile_ = dir_ + "/ports";
+    std::string scriptPath = SourceDir() + "/sim/" + script;
+
+    std::vector<std::string> args = {"/usr/bin/python3", scriptPath, "--port", "0", "--port-file", portFile_};
+    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+    std::vector<char *> argv;
+    for (auto &arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    pid_ = fork();
+    if (pid_ == 0) {
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    for (int i = 0; i < 200 && pid_ > 0; ++i) {
+        if (ReadPortFile(portFile_, ports_))
+            return;
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+}
+
+SimProcess::~SimProcess() {
+    stop();
+    if (!dir_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+}
+
+void SimProcess::stop() {
+    if (pid_ <= 0)
+        return;
+    kill(pid_, SIGTERM);
+    int status = 0;
+    for (int i = 0; i < 100; ++i) {
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(pid_, SIGKILL);
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+}
+
+int SimProcess::port(const std::string &name) const {
+    auto it = ports_.find(name);
+    return it == ports_.end() ? 0 : it->second;
+}
+
+} // namespace testsupport
