@@ -1,0 +1,30 @@
+// Showing reported engine errors.
+#include "txerror_output.h"
+#include "txerrors.h"
+
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+bool TXDebuggerAttached() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("TracerPid:", 0) == 0)
+            return std::stol(line.substr(10)) != 0;
+    }
+    return false;
+}
+
+void TXShowEngineError(const char *text) {
+    const int bits = gTXErrorReportOutput;
+    if (bits & TX_ERROUT_STDOUT) {
+        std::fputs("Engine Error: ", stdout);
+        std::fputs(text, stdout);
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
+    }
+    if ((bits & TX_ERROUT_DEBUG_BREAK) && TXDebuggerAttached())
+        std::raise(SIGTRAP);
+}
