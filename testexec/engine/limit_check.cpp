@@ -1,9 +1,9 @@
 // Judging a measurement against a step's limits, and the limit text.
 #include "testexec.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -14,10 +14,9 @@ struct CompareText {
 };
 
 constexpr CompareText kCompare[] = {
-    {"EQ", "=="},         {"NEQ", "!="},        {"GT", ">"},        {"GE", ">="},
-    {"LT", "<"},          {"LE", "<="},         {"GTLT", "> && <"}, {"GELE", ">= && <="},
-    {"GTLE", "> && <="},  {"GELT", ">= && <"},  {"BOOL", nullptr},  {"LOG", nullptr},
-    {"None", nullptr},
+    {"EQ", "=="},      {"NEQ", "!="},      {"GT", ">"},          {"GE", ">="},        {"LT", "<"},
+    {"LE", "<="},      {"GTLT", "> && <"}, {"GELE", ">= && <="}, {"GTLE", "> && <="}, {"GELT", ">= && <"},
+    {"BOOL", nullptr}, {"LOG", nullptr},   {"None", nullptr},
 };
 
 constexpr int kCompareCount = sizeof kCompare / sizeof kCompare[0];
@@ -40,22 +39,33 @@ int TXCheckStepLimits(const TXStep &step, TXTestData *data) {
     if (r == TX_RESULT_ERROR)
         return 1;
     switch (c) {
-    case TX_COMP_EQ: return !TX_ApproxEqual(m, low);
-    case TX_COMP_NEQ: return m == low;
-    case TX_COMP_GT: return m <= low;
-    case TX_COMP_GE: return m < low;
-    case TX_COMP_LT: return m >= low;
-    case TX_COMP_LE: return m > low;
-    case TX_COMP_GTLT: return m <= low || m >= high;
-    case TX_COMP_GELE: return m < low || m > high;
-    case TX_COMP_GTLE: return m <= low || m > high;
-    case TX_COMP_GELT: return m < low || m >= high;
+    case TX_COMP_EQ:
+        return !TX_ApproxEqual(m, low);
+    case TX_COMP_NEQ:
+        return m == low;
+    case TX_COMP_GT:
+        return m <= low;
+    case TX_COMP_GE:
+        return m < low;
+    case TX_COMP_LT:
+        return m >= low;
+    case TX_COMP_LE:
+        return m > low;
+    case TX_COMP_GTLT:
+        return m <= low || m >= high;
+    case TX_COMP_GELE:
+        return m < low || m > high;
+    case TX_COMP_GTLE:
+        return m <= low || m > high;
+    case TX_COMP_GELT:
+        return m < low || m >= high;
     case TX_COMP_LOG:
     case TX_COMP_NONE:
         if (r == TX_RESULT_FAIL)
             data->result = TX_RESULT_PASS;
         return 0;
-    default: return 0; // BOOL: FAIL and ERROR were judged above
+    default:
+        return 0; // BOOL: FAIL and ERROR were judged above
     }
 }
 

@@ -173,10 +173,17 @@ extern "C" int TX_RunTest(int seqId, TXTestData *data, TXTestError *err, int *fu
         return TX_ReportEngineError(TX_ERR_LIMIT_SPEC, step.name.c_str());
     *funcFailed = 0;
     switch (step.runMode) {
-    case TX_RUNMODE_FORCE_PASS: data->result = TX_RESULT_PASS; return 0;
-    case TX_RUNMODE_FORCE_FAIL: data->result = TX_RESULT_FAIL; return 0;
-    case TX_RUNMODE_FORCE_SKIP: data->result = TX_RESULT_SKIP; return 0;
-    default: break;
+    case TX_RUNMODE_FORCE_PASS:
+        data->result = TX_RESULT_PASS;
+        return 0;
+    case TX_RUNMODE_FORCE_FAIL:
+        data->result = TX_RESULT_FAIL;
+        return 0;
+    case TX_RUNMODE_FORCE_SKIP:
+        data->result = TX_RESULT_SKIP;
+        return 0;
+    default:
+        break;
     }
     if (step.kind == TX_STEP_TEST && !step.testFunc) {
         data->result = TX_RESULT_ERROR;
@@ -245,14 +252,14 @@ extern "C" int TX_RunPrePostTest(int seqId, TXTestData *data, TXTestError *err, 
     struct SlotCodes {
         int location, runTimeError, failed;
     };
-    const SlotCodes codes = isLoad ? (isPre ? SlotCodes{TX_ERRLOC_LOAD_SETUP, TX_ERR_LOAD_SETUP_RUN_TIME,
-                                                         TX_ERR_LOAD_SETUP_FAILED}
-                                            : SlotCodes{TX_ERRLOC_UNLOAD_CLEANUP, TX_ERR_UNLOAD_CLEANUP_RUN_TIME,
-                                                        TX_ERR_UNLOAD_CLEANUP_FAILED})
-                                   : (isPre ? SlotCodes{TX_ERRLOC_SEQ_SETUP, TX_ERR_SEQ_SETUP_RUN_TIME,
-                                                        TX_ERR_SEQ_SETUP_FAILED}
-                                            : SlotCodes{TX_ERRLOC_SEQ_CLEANUP, TX_ERR_SEQ_CLEANUP_RUN_TIME,
-                                                        TX_ERR_SEQ_CLEANUP_FAILED});
+    const SlotCodes codes =
+        isLoad
+            ? (isPre ? SlotCodes{TX_ERRLOC_LOAD_SETUP, TX_ERR_LOAD_SETUP_RUN_TIME, TX_ERR_LOAD_SETUP_FAILED}
+                     : SlotCodes{TX_ERRLOC_UNLOAD_CLEANUP, TX_ERR_UNLOAD_CLEANUP_RUN_TIME,
+                                 TX_ERR_UNLOAD_CLEANUP_FAILED})
+            : (isPre ? SlotCodes{TX_ERRLOC_SEQ_SETUP, TX_ERR_SEQ_SETUP_RUN_TIME, TX_ERR_SEQ_SETUP_FAILED}
+                     : SlotCodes{TX_ERRLOC_SEQ_CLEANUP, TX_ERR_SEQ_CLEANUP_RUN_TIME,
+                                 TX_ERR_SEQ_CLEANUP_FAILED});
     if (err->errorFlag) {
         err->errorLocation = codes.location;
         return TX_ReportEngineError(codes.runTimeError, rec->function.c_str(), rec->file.c_str());

@@ -79,7 +79,11 @@ typedef enum TXLoadMode {
     TX_LOAD_USE_TEST_LOADSPECS = 3 /* each step's own load mode decides */
 } TXLoadMode;
 
-typedef enum TXInheritMode { TX_INHERIT_PARENT = 0, TX_INHERIT_OWN = 1, TX_INHERIT_SUPPRESS = 2 } TXInheritMode;
+typedef enum TXInheritMode {
+    TX_INHERIT_PARENT = 0,
+    TX_INHERIT_OWN = 1,
+    TX_INHERIT_SUPPRESS = 2
+} TXInheritMode;
 
 typedef enum TXReportMode { TX_REPORT_OVERWRITE = 0, TX_REPORT_APPEND = 1 } TXReportMode;
 
@@ -111,8 +115,8 @@ typedef enum TXSeqAttr {
 } TXSeqAttr;
 
 typedef enum TXStepAttr {
-    TX_STEP_ATTR_FUNCS = 201, /* char *[8]: file, function, setup file, setup function,
-                                 cleanup file, cleanup function, name, description */
+    TX_STEP_ATTR_FUNCS = 201,        /* char *[8]: file, function, setup file, setup function,
+                                        cleanup file, cleanup function, name, description */
     TX_STEP_ATTR_LOW_LIMIT = 202,    /* double */
     TX_STEP_ATTR_HIGH_LIMIT = 203,   /* double */
     TX_STEP_ATTR_COMPARE_TYPE = 204, /* short */
@@ -130,10 +134,10 @@ typedef enum TXStepAttr {
     TX_STEP_ATTR_REPORT_MODE = 216, /* short */
     TX_STEP_ATTR_DB_MODE = 217,     /* short */
     TX_STEP_ATTR_SUBSEQ_ID = 218,
-    TX_STEP_ATTR_LOAD_MODE = 219,        /* short */
-    TX_STEP_ATTR_SUPPRESS_REPORT = 220,  /* short */
-    TX_STEP_ATTR_SUPPRESS_DB = 221,      /* short */
-    TX_STEP_ATTR_BREAKPOINT = 222,       /* short */
+    TX_STEP_ATTR_LOAD_MODE = 219,       /* short */
+    TX_STEP_ATTR_SUPPRESS_REPORT = 220, /* short */
+    TX_STEP_ATTR_SUPPRESS_DB = 221,     /* short */
+    TX_STEP_ATTR_BREAKPOINT = 222,      /* short */
     TX_STEP_ATTR_SETUP_PARAMS = 223,
     TX_STEP_ATTR_CLEANUP_PARAMS = 224
 } TXStepAttr;

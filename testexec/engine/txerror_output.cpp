@@ -1,6 +1,7 @@
 // Showing reported engine errors.
 #include "txerror_output.h"
 #include "txerrors.h"
+#include "ui/userint.h"
 
 #include <csignal>
 #include <cstdio>
@@ -17,11 +18,19 @@ bool TXDebuggerAttached() {
     return false;
 }
 
-void TXShowEngineError(const char *text) {
+void TXShowEngineError(const char *message) {
     const int bits = gTXErrorReportOutput;
+    if (bits == 0)
+        return;
+    // A copy: the popup processes events, and a callback may report the same code again.
+    const std::string text = message ? message : "";
+    if (bits & TX_ERROUT_POPUP)
+        MessagePopup("Engine Error", text.c_str());
+    if (bits & TX_ERROUT_BEEP)
+        Beep();
     if (bits & TX_ERROUT_STDOUT) {
         std::fputs("Engine Error: ", stdout);
-        std::fputs(text, stdout);
+        std::fputs(text.c_str(), stdout);
         std::fputc('\n', stdout);
         std::fflush(stdout);
     }

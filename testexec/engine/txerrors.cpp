@@ -191,42 +191,71 @@ extern "C" const char *TX_GetErrorString(int code) {
 
 extern "C" const char *TX_GetLoaderErrorString(int loaderCode) {
     switch (loaderCode) {
-    case -1: return "Out of memory";
-    case -2: return "File not found.";
-    case -4: return "Invalid file format.";
-    case -6: return "Invalid path name.";
-    case -7: return "Unknown file extension.";
-    case -8: return "Cannot open file.";
-    case -11: return "Open error on .pth file.";
-    case -12: return "Error reading .pth file.";
-    case -13: return "Invalid contents in .pth file.";
-    case -14: return "DLL header file contains a static function prototype.";
-    case -15: return "DLL function has an unsupported argument type.";
-    case -16: return "DLL had a variable argument function.";
-    case -17: return "DLL header contains a functions without a proper prototype.";
-    case -18: return "DLL function has an unsupported return type.";
-    case -19: return "A DLL function's argument or return type is a function pointer.";
-    case -20: return "A function in the DLL header file was not found in the DLL.";
-    case -21: return "Could not load the DLL.";
-    case -22: return "Could not find the DLL header file.";
-    case -23: return "Could not load the DLL header file (out of memory or the file is corrupted).";
-    case -24: return "Syntax error in DLL header file.";
-    default: return kOutOfRange;
+    case -1:
+        return "Out of memory";
+    case -2:
+        return "File not found.";
+    case -4:
+        return "Invalid file format.";
+    case -6:
+        return "Invalid path name.";
+    case -7:
+        return "Unknown file extension.";
+    case -8:
+        return "Cannot open file.";
+    case -11:
+        return "Open error on .pth file.";
+    case -12:
+        return "Error reading .pth file.";
+    case -13:
+        return "Invalid contents in .pth file.";
+    case -14:
+        return "DLL header file contains a static function prototype.";
+    case -15:
+        return "DLL function has an unsupported argument type.";
+    case -16:
+        return "DLL had a variable argument function.";
+    case -17:
+        return "DLL header contains a functions without a proper prototype.";
+    case -18:
+        return "DLL function has an unsupported return type.";
+    case -19:
+        return "A DLL function's argument or return type is a function pointer.";
+    case -20:
+        return "A function in the DLL header file was not found in the DLL.";
+    case -21:
+        return "Could not load the DLL.";
+    case -22:
+        return "Could not find the DLL header file.";
+    case -23:
+        return "Could not load the DLL header file (out of memory or the file is corrupted).";
+    case -24:
+        return "Syntax error in DLL header file.";
+    default:
+        return kOutOfRange;
     }
 }
 
 extern "C" const char *TX_GetLookupErrorString(int lookupStatus) {
     switch (lookupStatus) {
-    case -1: return "Out of memory";
-    case -4: return "Invalid file format.";
-    case -5: return "Undefined references.";
-    case -8: return "Cannot open file.";
-    case -9: return "Invalid module id.";
-    case -10: return "Identifier not defined globally in module";
-    case -25: return "DLL initialization failed.  (e.g. DLL file not found)";
+    case -1:
+        return "Out of memory";
+    case -4:
+        return "Invalid file format.";
+    case -5:
+        return "Undefined references.";
+    case -8:
+        return "Cannot open file.";
+    case -9:
+        return "Invalid module id.";
+    case -10:
+        return "Identifier not defined globally in module";
+    case -25:
+        return "DLL initialization failed.  (e.g. DLL file not found)";
     case -28:
         return "In Borland mode, the run-time does not allow external modules to contain "
                "uninitializeddefinitions of global variables that have already been defined.";
-    default: return kOutOfRange;
+    default:
+        return kOutOfRange;
     }
 }

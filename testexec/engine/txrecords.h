@@ -53,13 +53,13 @@ struct TXStep {
     short runMode = 0; // TXStepRunMode
     double lowLimit = 0.0;
     double highLimit = 0.0;
-    short compareType = 12; // TXCompareType; TX_COMP_NONE
-    short passAction = 0;   // TXAction after PASS
-    short failAction = 0;   // TXAction after FAIL
-    int maxLoops = 0;       // loop limit of a Loop action
-    int loopCount = 0;      // loops done so far (run engine)
-    short kind = 0;         // TXStepKind
-    int gotoTarget = -1;    // 0-based index of a goto's target step
+    short compareType = 12;     // TXCompareType; TX_COMP_NONE
+    short passAction = 0;       // TXAction after PASS
+    short failAction = 0;       // TXAction after FAIL
+    int maxLoops = 0;           // loop limit of a Loop action
+    int loopCount = 0;          // loops done so far (run engine)
+    short kind = 0;             // TXStepKind
+    int gotoTarget = -1;        // 0-based index of a goto's target step
     std::string gotoTargetName; // name of the target step as read from the file
     int failsSequence = 1;      // "Sequence fails on test fail"
     short loadMode = 1;         // own TXLoadMode (1 or 2), used when the sequence's load mode is 3
@@ -75,7 +75,7 @@ struct TXStep {
 // currentStep points at one of them or is null.
 struct TXSequence {
     std::vector<std::unique_ptr<TXStep>> steps;
-    TXStep *currentStep = nullptr; // the step attributes, TX_RunTest and the runner act on
+    TXStep *currentStep = nullptr;         // the step attributes, TX_RunTest and the runner act on
     std::unique_ptr<TXStep> preSeqFunc;    // pre-sequence setup
     std::unique_ptr<TXStep> postSeqFunc;   // post-sequence cleanup
     std::unique_ptr<TXStep> loadSeqFunc;   // load-sequence setup
@@ -94,12 +94,12 @@ struct TXSequence {
     // database output.
     std::unique_ptr<TXDBInfo> dbInfo;
     int id = -1;
-    int legacyFile = 0;  // 1 when read from a legacy binary file
-    int loadCount = 1;   // opens of the same file sharing this record
-    short running = 0;   // 1 while the sequence runs
-    short loadMode = 1;  // TXLoadMode
-    int runRoot = 0;     // 1 while the sequence is the top of a run
-    int parentSeq = -1;  // calling sequence while it runs as a subsequence
+    int legacyFile = 0; // 1 when read from a legacy binary file
+    int loadCount = 1;  // opens of the same file sharing this record
+    short running = 0;  // 1 while the sequence runs
+    short loadMode = 1; // TXLoadMode
+    int runRoot = 0;    // 1 while the sequence is the top of a run
+    int parentSeq = -1; // calling sequence while it runs as a subsequence
 
     int stepCount() const { return static_cast<int>(steps.size()); }
     // Step n (1-based) or null.

@@ -1,5 +1,6 @@
 // Error codes, their texts, the warning list and the output switches.
 #include "testexec.h"
+#include "ui/ui_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,8 @@ TEST_F(ErrorReporting, FormattedTextsKeepTheLastReport) {
     TX_ReportEngineError(TX_ERR_STEP_RANGE, 0, 1, 3);
     EXPECT_STREQ(TX_GetErrorString(-26), "Test number out of range 0 (first test 1 last test 3).");
     TX_ReportEngineError(TX_ERR_FUNC_EXISTS, "New", "Old");
-    EXPECT_STREQ(TX_GetErrorString(-8), "Cannot add setup or cleanup function New.  Test Old already exists.");
+    EXPECT_STREQ(TX_GetErrorString(-8),
+                 "Cannot add setup or cleanup function New.  Test Old already exists.");
     TX_ReportEngineError(TX_ERR_SECTION_MISSING, "Sequence", "a.squ");
     EXPECT_STREQ(TX_GetErrorString(-38), "Section [Sequence]missing from sequence file a.squ");
     TX_ReportEngineError(TX_ERR_NO_SEQUENCE, 13);
@@ -87,11 +89,13 @@ TEST_F(ErrorReporting, WarningsAreJoinedOnceWithoutDuplicates) {
 
 TEST_F(ErrorReporting, LoaderAndLookupTextsAsThirdPart) {
     TX_ReportEngineError(TX_ERR_LOAD_SETUP, "Pre", "m.so", -3);
-    EXPECT_STREQ(TX_GetErrorString(-14),
-                 "Unable to load setup function Pre in file m.so,(Unknown error.  Error number out of range.).");
+    EXPECT_STREQ(
+        TX_GetErrorString(-14),
+        "Unable to load setup function Pre in file m.so,(Unknown error.  Error number out of range.).");
     TX_ReportEngineError(TX_ERR_FIND_CLEANUP, "Post", "m.so", -10);
-    EXPECT_STREQ(TX_GetErrorString(-18),
-                 "Unable to load cleanup function Post in file m.so,(Identifier not defined globally in module).");
+    EXPECT_STREQ(
+        TX_GetErrorString(-18),
+        "Unable to load cleanup function Post in file m.so,(Identifier not defined globally in module).");
     EXPECT_STREQ(TX_GetLoaderErrorString(-21), "Could not load the DLL.");
     EXPECT_STREQ(TX_GetLookupErrorString(-25), "DLL initialization failed.  (e.g. DLL file not found)");
 }
@@ -101,6 +105,17 @@ TEST_F(ErrorReporting, StandardOutputLine) {
     ::testing::internal::CaptureStdout();
     TX_ReportEngineError(TX_ERR_NO_TESTS);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Engine Error: No Tests\n");
+}
+
+TEST_F(ErrorReporting, PopupShowsTheStoredText) {
+    ui_testing::PopupResponder popups;
+    popups.Ok();
+    gTXErrorReportOutput = TX_ERROUT_POPUP | TX_ERROUT_BEEP;
+    EXPECT_EQ(TX_ReportEngineError(TX_ERR_NO_SEQUENCE, 7), -37);
+    ASSERT_EQ(popups.Count(), 1u);
+    EXPECT_EQ(popups.Last().kind, ui_testing::PopupKind::Message);
+    EXPECT_EQ(popups.Last().title, "Engine Error");
+    EXPECT_EQ(popups.Last().text, "Cannot find the sequence! (Sequence id 7)");
 }
 
 TEST_F(ErrorReporting, DebugBreakOnlyUnderADebugger) {

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -116,10 +116,11 @@ TEST_F(RunTest, ComparisonTypesAtTheirBoundaries) {
             d->result = c.testResult;
             d->measurement = c.measurement;
         };
+        TX_FreeTestDataTexts(&rec.data);
         TX_InitTestData(&rec.data);
         EXPECT_EQ(run(), 0);
-        EXPECT_EQ(rec.data.result, c.expected)
-            << TX_GetCompareTypeWord(c.type) << " low " << c.low << " high " << c.high << " m " << c.measurement;
+        EXPECT_EQ(rec.data.result, c.expected) << TX_GetCompareTypeWord(c.type) << " low " << c.low
+                                               << " high " << c.high << " m " << c.measurement;
     }
 }
 
@@ -187,7 +188,8 @@ TEST_F(RunTest, SetupReturningZeroEndsTheStep) {
     EXPECT_EQ(rec.data.result, TX_RESULT_ERROR);
     EXPECT_EQ(funcFailed, 1);
     EXPECT_EQ(script.calls, std::vector<std::string>{"setup"});
-    EXPECT_STREQ(TX_GetErrorString(TX_ERR_SETUP_RUN_TIME), "Run time error in setup function SetupFn (in file pre.so).");
+    EXPECT_STREQ(TX_GetErrorString(TX_ERR_SETUP_RUN_TIME),
+                 "Run time error in setup function SetupFn (in file pre.so).");
 }
 
 TEST_F(RunTest, SetupJudgingTheStepSkipsTheTest) {
@@ -251,10 +253,12 @@ TEST_F(RunTest, UnboundFunctions) {
 
     step->testFunc = TestFn;
     step->cleanupFunc = nullptr;
+    TX_FreeTestDataTexts(&rec.data);
     TX_InitTestData(&rec.data);
     EXPECT_EQ(run(), TX_ERR_CLEANUP_NOT_LOADED);
     EXPECT_EQ(rec.data.result, TX_RESULT_ERROR);
-    EXPECT_STREQ(TX_GetErrorString(TX_ERR_CLEANUP_NOT_LOADED), "Cleanup function CleanupFn (from post.so) is not loaded.");
+    EXPECT_STREQ(TX_GetErrorString(TX_ERR_CLEANUP_NOT_LOADED),
+                 "Cleanup function CleanupFn (from post.so) is not loaded.");
 
     step->setupFunc = nullptr;
     script.calls.clear();
@@ -337,7 +341,8 @@ TEST_F(RunTest, SequenceLevelFunctionsCodesAndLocations) {
         EXPECT_EQ(TX_RunPrePostTest(seq.id(), &rec.data, &rec.err, s.isLoad, s.isPre), 0); // empty slot
         ASSERT_EQ(TX_AddPrePostTest(seq.id(), "n", "d", "seq.so", "SeqFn", s.isLoad, s.isPre), 0);
         TXStep *fnRec = seq.rec()->prePostSlot(s.isLoad, s.isPre).get();
-        EXPECT_EQ(TX_RunPrePostTest(seq.id(), &rec.data, &rec.err, s.isLoad, s.isPre), TX_ERR_TEST_NOT_LOADED);
+        EXPECT_EQ(TX_RunPrePostTest(seq.id(), &rec.data, &rec.err, s.isLoad, s.isPre),
+                  TX_ERR_TEST_NOT_LOADED);
         (s.isPre ? fnRec->setupFunc : fnRec->cleanupFunc) = s.isPre ? SetupFn : CleanupFn;
         fnRec->params = "P";
 

@@ -112,7 +112,8 @@ TEST(SequenceBuilding, SetCurrTestOutOfRangeKeepsTheCurrentStep) {
         EXPECT_EQ(TX_SetCurrTest(s.id(), n), TX_ERR_STEP_RANGE) << n;
         EXPECT_EQ(s.rec()->currentStep, b);
     }
-    EXPECT_STREQ(TX_GetErrorString(TX_ERR_STEP_RANGE), "Test number out of range -1 (first test 1 last test 2).");
+    EXPECT_STREQ(TX_GetErrorString(TX_ERR_STEP_RANGE),
+                 "Test number out of range -1 (first test 1 last test 2).");
     EXPECT_EQ(TX_SetCurrTest(s.id(), 1), 0);
     EXPECT_EQ(s.rec()->currentStep, s.rec()->step(1));
     EXPECT_EQ(TX_SetCurrTest(-5, 1), TX_ERR_NO_SEQUENCE);
@@ -130,7 +131,8 @@ TEST(SequenceBuilding, PrePostSlots) {
                           {1, 0, &TXSequence::unloadSeqFunc}};
     for (const Slot &slot : slots) {
         const std::string fn = "Fn" + std::to_string(slot.isLoad) + std::to_string(slot.isPre);
-        ASSERT_EQ(TX_AddPrePostTest(s.id(), "name", "desc", "mod.so", fn.c_str(), slot.isLoad, slot.isPre), 0);
+        ASSERT_EQ(TX_AddPrePostTest(s.id(), "name", "desc", "mod.so", fn.c_str(), slot.isLoad, slot.isPre),
+                  0);
         ASSERT_NE(s.rec()->*slot.field, nullptr);
         EXPECT_EQ((s.rec()->*slot.field)->function, fn);
         EXPECT_EQ((s.rec()->*slot.field)->setupFile, "");
@@ -197,8 +199,8 @@ TEST(TextHelpers, CaseInsensitiveCompare) {
         const char *a, *b;
         int expected;
     };
-    const Case cases[] = {{"abc", "ABC", 0}, {"ab", "abc", -1}, {"abd", "ABC", 1},   {nullptr, "a", -1},
-                          {"a", nullptr, 1}, {nullptr, nullptr, 0}, {"", "", 0}, {"a_", "A_", 0}};
+    const Case cases[] = {{"abc", "ABC", 0}, {"ab", "abc", -1},     {"abd", "ABC", 1}, {nullptr, "a", -1},
+                          {"a", nullptr, 1}, {nullptr, nullptr, 0}, {"", "", 0},       {"a_", "A_", 0}};
     for (const Case &c : cases)
         EXPECT_EQ(TX_StrICmp(c.a, c.b), c.expected) << (c.a ? c.a : "null") << " " << (c.b ? c.b : "null");
 }
