@@ -1,6 +1,7 @@
 // Calling the functions a step names: setup, test and cleanup of one step, and the four
 // sequence-level functions.
 #include "testexec.h"
+#include "util/utility.h"
 
 #include <filesystem>
 #include <string>
@@ -121,12 +122,6 @@ int currentStep(int seqId, TXStep **step) {
         return TX_ReportEngineError(TX_ERR_NO_TESTS);
     *step = seq->currentStep;
     return 0;
-}
-
-std::string programDir() {
-    std::error_code ec;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string() : exe.parent_path().string() + "/";
 }
 
 } // namespace
@@ -290,5 +285,5 @@ extern "C" char *TX_GetModuleDir(const char *moduleFile) {
     if (*dir)
         return dir;
     TX_Free(dir);
-    return TX_StrDup(programDir().c_str());
+    return TX_StrDup(GetProjectDir().c_str());
 }

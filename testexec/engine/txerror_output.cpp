@@ -18,8 +18,9 @@ bool TXDebuggerAttached() {
     return false;
 }
 
-void TXShowEngineError(const char *message) {
-    const int bits = gTXErrorReportOutput;
+namespace {
+
+void show(const char *message, int bits) {
     if (bits == 0)
         return;
     // A copy: the popup processes events, and a callback may report the same code again.
@@ -36,4 +37,14 @@ void TXShowEngineError(const char *message) {
     }
     if ((bits & TX_ERROUT_DEBUG_BREAK) && TXDebuggerAttached())
         std::raise(SIGTRAP);
+}
+
+} // namespace
+
+void TXShowEngineError(const char *text) {
+    show(text, gTXErrorReportOutput);
+}
+
+void TXShowToolboxError(const char *text) {
+    show(text, gTXErrorReportOutput & (TX_ERROUT_POPUP | TX_ERROUT_STDOUT));
 }

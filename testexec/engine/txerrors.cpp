@@ -1,5 +1,6 @@
 // The engine's error codes, their texts, the message store and the warning store.
 #include "txerrors.h"
+#include "toolbox/toolbox.h"
 #include "txerror_output.h"
 
 #include <algorithm>
@@ -164,6 +165,16 @@ extern "C" int TX_ReportEngineError(int code, ...) {
     }
     TXShowEngineError(TX_GetErrorString(code));
     return code;
+}
+
+extern "C" int TX_ReportToolboxError(int libraryCode) {
+    try {
+        stores().messages[TX_ERR_TOOLBOX] = GetGeneralErrorString(libraryCode);
+    } catch (const std::bad_alloc &) {
+        // The code is still returned; only its message is lost.
+    }
+    TXShowToolboxError(TX_GetErrorString(TX_ERR_TOOLBOX));
+    return TX_ERR_TOOLBOX;
 }
 
 extern "C" const char *TX_GetErrorString(int code) {

@@ -86,6 +86,9 @@ int TX_InitErrorReporting(void);
 int TX_CleanupErrorReporting(void);
 /* Stores the message of code (formatted from the arguments listed above), shows it, returns code. */
 int TX_ReportEngineError(int code, ...);
+/* Stores the platform library's text of a library error code under -45, shows it (popup and
+   standard output bits only) and returns -45. */
+int TX_ReportToolboxError(int libraryCode);
 /* Text of a code. The engine owns it: do not free it; copy it before the next engine call. */
 const char *TX_GetErrorString(int code);
 

@@ -1,5 +1,6 @@
 // Error codes, their texts, the warning list and the output switches.
 #include "testexec.h"
+#include "toolbox/toolbox.h"
 #include "ui/ui_testing.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +86,16 @@ TEST_F(ErrorReporting, WarningsAreJoinedOnceWithoutDuplicates) {
     EXPECT_STREQ(TX_GetErrorString(TX_WARN_LOAD),
                  "\nUnable to load test Cal in file cal.so,(File not found.).\nUnable to open file b.squ.");
     EXPECT_STREQ(TX_GetErrorString(TX_WARN_LOAD), "");
+}
+
+TEST_F(ErrorReporting, ToolboxErrorKeepsTheLibraryText) {
+    gTXErrorReportOutput = TX_ERROUT_STDOUT | TX_ERROUT_BEEP;
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(TX_ReportToolboxError(-5006), TX_ERR_TOOLBOX);
+    const std::string text = GetGeneralErrorString(-5006);
+    EXPECT_FALSE(text.empty());
+    EXPECT_EQ(TX_GetErrorString(TX_ERR_TOOLBOX), text);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Engine Error: " + text + "\n");
 }
 
 TEST_F(ErrorReporting, LoaderAndLookupTextsAsThirdPart) {
