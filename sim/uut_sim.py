@@ -1,0 +1,453 @@
+#!/usr/bin/python3
+"""Simulated instrument under calibration: its command shell on TCP.
+
+A Telnet-style shell on loopback. It asks for a login name ("Master"), echoes
+what it receives until the station sends IAC DONT ECHO, runs one command per
+line and answers with the command's output, CR LF and the prompt "% " in one
+piece. Errors start with "Error:". The instrument's state (generator settings,
+serial number, level, flatness and receiver tables, self-calibration state)
+is shared by all connections, like a real instrument's.
+
+Test options: --serial sets the internal serial number, --wire-log appends
+every byte received to a file, --reply-delay holds back the output of every
+command that has output (a slow or silent instrument).
+"""
+
+import math
+import socketserver
+import sys
+import threading
+import time
+
+from simcommon import base_arguments, write_port_file
+
+IAC, DONT, DO, WONT, WILL, SB, SE = 255, 254, 253, 252, 251, 250, 240
+ECHO, SGA = 1, 3
+PROMPT = b"% "
+LOGIN_PROMPT = b"login: "
+USER = "Master"
+LEVEL_POINTS = 16
+FLATNESS_POINTS = 61
+RECEIVER_POINTS = 60
+TRACE_POINTS = 401
+NORMALIZE_STEPS = {"1": [1, 2, 4, 5, 6, 7, 8], "2": [20, 21, 22, 23, 25, 24, 26]}
+
+
+class ShellError(Exception):
+    """A command the shell refuses; its text follows "Error: "."""
+
+
+def wrong_args(usage):
+    return ShellError(f'wrong # args: should be "{usage}"')
+
+
+def to_int(text):
+    try:
+        return int(text)
+    except ValueError:
+        raise ShellError(f'expected integer but got "{text}"') from None
+
+
+def to_float(text):
+    try:
+        return float(text)
+    except ValueError:
+        raise ShellError(f'expected floating-point number but got "{text}"') from None
+
+
+class Instrument:
+    """State of the simulated instrument and its commands."""
+
+    def __init__(self, serial):
+        self.lock = threading.Lock()
+        self.serial = serial
+        self.generator = {"rfout": 0, "rflev": 0.0, "freq": "100 MHz", "dcpower": 0, "ptt": 0, "modulation": 0}
+        self.ref_10mhz = 0
+        self.tcxo = 2175
+        self.tcxo_stored = 2175
+        self.clock = ""
+        self.screen = ""
+        self.variables = {}
+        self.rfgencal = {"started": False, "reference": False, "figured": False, "vlevel": None}
+        self.level_table = [(3600 - 200 * i, 10.0 - 5.0 * i) for i in range(LEVEL_POINTS)]
+        self.level_table_saved = list(self.level_table)
+        self.flatness = {}
+        self.flatness_screen = ""
+        self.gencal_freq = 0.0
+        self.analyzer = {"tos": "0", "span": "1", "sweep": "0", "rbw": "300HZ"}
+        self.normalize_codes = [0]
+        self.receiver = {"rfinput": "ANT", "freq": 500.0}
+        self.bw_sw = {n: (0.0, "0.0") for n in range(1, 7)}
+        self.receiver_tables = {
+            "ant2rec": [(1.0 + 50.0 * i, 0.0) for i in range(RECEIVER_POINTS)],
+            "tr2rec": [(1.0 + 50.0 * i, 0.0) for i in range(RECEIVER_POINTS)],
+        }
+        self.saved = set()
+        self.ifgain_state = 0
+        self.commands = {
+            "Generator": self.cmd_generator,
+            "HW_control": self.cmd_hw_control,
+            "HW_control::Set_clock": self.cmd_set_clock,
+            "::yigtcxo::write_yigtcxo_cals": self.cmd_write_tcxo,
+            "ZUL_options": self.cmd_zul_options,
+            "::Ndbefiruuue_Updorv::qupvb_gzp_hkkhyjpy": lambda args: "",
+            "::Screens::Show": self.cmd_show_screen,
+            "DoNextScreen": self.cmd_next_screen,
+            "set": self.cmd_set,
+            "rfgencal::start_rfgencal": lambda args: self.rfgencal_flag("started"),
+            "rfgencal::set_rfgencal_reference": lambda args: self.rfgencal_flag("reference"),
+            "rfgencal_figure_level": lambda args: self.rfgencal_flag("figured"),
+            "gencal_send_vlevel": self.cmd_send_vlevel,
+            "rfgen_cal_lvl": self.cmd_level_table,
+            "build_rfgencal_screen": self.cmd_build_screen,
+            "gencal_freq": self.cmd_gencal_freq,
+            "rfgen_cal": self.cmd_flatness,
+            "Analyzer": self.cmd_analyzer,
+            "Receiver": self.cmd_receiver,
+            "anlz_cal": self.cmd_anlz_cal,
+        }
+
+    def execute(self, line):
+        """Runs one command line; returns its output text (may be empty)."""
+        words = line.split()
+        if not words:
+            return ""
+        handler = self.commands.get(words[0])
+        if handler is None:
+            raise ShellError(f'invalid command name "{words[0]}"')
+        with self.lock:
+            return handler(words[1:])
+
+    # ---- generator and hardware -------------------------------------------------
+    def cmd_generator(self, args):
+        if len(args) < 2:
+            raise wrong_args("Generator setting value")
+        name, value = args[0].lower(), " ".join(args[1:])
+        for prefix, key in (("rfout", "rfout"), ("rflev", "rflev"), ("freq", "freq"), ("dcpow", "dcpower"),
+                            ("ptt", "ptt"), ("mod", "modulation")):
+            if name.startswith(prefix):
+                if key == "rflev":
+                    self.generator[key] = to_float(value)
+                elif key == "freq":
+                    self.generator[key] = value
+                else:
+                    self.generator[key] = 1 if value.lower() in ("1", "on") else 0
+                return ""
+        raise ShellError(f'unknown generator setting "{args[0]}"')
+
+    def cmd_hw_control(self, args):
+        if len(args) == 2 and args[0] == "ref_10mhz":
+            self.ref_10mhz = to_int(args[1])
+            return ""
+        if len(args) == 2 and args[0] == "TCXO":
+            self.tcxo = to_int(args[1])
+            return ""
+        raise wrong_args("HW_control ref_10mhz|TCXO value")
+
+    def cmd_set_clock(self, args):
+        text = " ".join(args)
+        if len(text) < 2 or not (text.startswith('"') and text.endswith('"')):
+            raise wrong_args('HW_control::Set_clock "HH:MM MM/DD/YYYY"')
+        self.clock = text[1:-1]
+        return ""
+
+    def cmd_write_tcxo(self, args):
+        if args != ["tcxo"]:
+            raise wrong_args("::yigtcxo::write_yigtcxo_cals tcxo")
+        self.tcxo_stored = self.tcxo
+        return ""
+
+    def cmd_zul_options(self, args):
+        if not args or args[0] != "ser" or len(args) > 2:
+            raise wrong_args("ZUL_options ser ?number?")
+        if len(args) == 1:
+            return str(self.serial)
+        self.serial = to_int(args[1])
+        return ""
+
+    # ---- screens and variables --------------------------------------------------
+    def cmd_show_screen(self, args):
+        if len(args) != 2 or args[0] != ".":
+            raise wrong_args("::Screens::Show . screen")
+        self.screen = args[1]
+        return ""
+
+    def cmd_next_screen(self, args):
+        if len(args) != 2:
+            raise wrong_args("DoNextScreen from to")
+        self.screen = args[1]
+        return ""
+
+    def cmd_set(self, args):
+        if args == ["::Analyzer::State(stat_ifgain)"]:
+            return str(self.ifgain_state)
+        if len(args) == 1:
+            if args[0] not in self.variables:
+                raise ShellError(f'can\'t read "{args[0]}": no such variable')
+            return self.variables[args[0]]
+        if len(args) == 2:
+            self.variables[args[0]] = args[1]
+            return args[1]
+        raise wrong_args("set varName ?newValue?")
+
+    # ---- generator level table (rfgencal) ---------------------------------------
+    def rfgencal_flag(self, name):
+        self.rfgencal[name] = True
+        return ""
+
+    def point(self, text, count):
+        index = to_int(text)
+        if not 0 <= index < count:
+            raise ShellError(f"index {index} out of range 0 to {count - 1}")
+        return index
+
+    def cmd_send_vlevel(self, args):
+        if len(args) != 1:
+            raise wrong_args("gencal_send_vlevel point")
+        self.rfgencal["vlevel"] = self.point(args[0], LEVEL_POINTS)
+        return ""
+
+    def cmd_level_table(self, args):
+        if args == ["save"]:
+            self.level_table_saved = list(self.level_table)
+            self.saved.add("rfgen_cal_lvl")
+            return ""
+        if len(args) == 1:
+            index = self.point(args[0], LEVEL_POINTS)
+            dac, level = self.level_table[index]
+            return f"{index} {dac} {level:.2f}"
+        if len(args) == 3:
+            index = self.point(args[0], LEVEL_POINTS)
+            self.level_table[index] = (to_int(args[1]), to_float(args[2]))
+            return ""
+        raise wrong_args("rfgen_cal_lvl point ?dac level?|save")
+
+    # ---- generator flatness -----------------------------------------------------
+    def cmd_build_screen(self, args):
+        if len(args) != 2 or args[0] not in ("tr0", "tr10", "tr20", "gen0", "gen10", "gen20"):
+            raise wrong_args("build_rfgencal_screen tr0|tr10|tr20|gen0|gen10|gen20 0")
+        self.flatness_screen = args[0]
+        return ""
+
+    def cmd_gencal_freq(self, args):
+        if len(args) != 1:
+            raise wrong_args("gencal_freq MHz")
+        self.gencal_freq = to_float(args[0])
+        return ""
+
+    def cmd_flatness(self, args):
+        if len(args) != 5 or args[0] not in ("TR", "GEN") or args[1] not in ("dB0", "dB10", "dB20"):
+            raise wrong_args("rfgen_cal TR|GEN dB0|dB10|dB20 index MHz dBm")
+        index = self.point(args[2], FLATNESS_POINTS)
+        table = self.flatness.setdefault((args[0], args[1]), {})
+        table[index] = (to_float(args[3]), to_float(args[4]))
+        return ""
+
+    # ---- analyzer and receiver --------------------------------------------------
+    def cmd_analyzer(self, args):
+        if not args:
+            raise wrong_args("Analyzer setting ?value ...?")
+        name = args[0].lower()
+        if name == "normalize" and len(args) == 2 and args[1] in NORMALIZE_STEPS:
+            self.normalize_codes = list(NORMALIZE_STEPS[args[1]])
+            return ""
+        if name == "norm" and len(args) == 1:
+            code = self.normalize_codes[0]
+            if len(self.normalize_codes) > 1:
+                self.normalize_codes.pop(0)
+            return str(code)
+        if name == "trace" and len(args) == 1:
+            return self.trace()
+        settings = {"tos": ("tos", 1), "topofscreen": ("tos", 1), "span": ("span", 2), "sweep": ("sweep", 2),
+                    "resolutionbandwidth": ("rbw", 1)}
+        if name in settings and len(args) >= 2:
+            key, count = settings[name]
+            self.analyzer[key] = " ".join(args[1:1 + count])
+            return ""
+        raise ShellError(f'bad analyzer command "{" ".join(args)}"')
+
+    def trace(self):
+        """Point count, then the levels of a filter response centred on screen."""
+        centre = (TRACE_POINTS - 1) / 2
+        width = TRACE_POINTS / 12
+        levels = [-90.0 + 70.0 * math.exp(-((i - centre) / width) ** 2) for i in range(TRACE_POINTS)]
+        return " ".join([str(TRACE_POINTS)] + [f"{v:.2f}" for v in levels])
+
+    def cmd_receiver(self, args):
+        if len(args) == 2 and args[0].lower() == "rfinput" and args[1] in ("ANT", "TR"):
+            self.receiver["rfinput"] = args[1]
+            return ""
+        if len(args) == 2 and args[0].lower() == "freq":
+            self.receiver["freq"] = to_float(args[1])
+            return ""
+        raise ShellError(f'bad receiver command "{" ".join(args)}"')
+
+    def cmd_anlz_cal(self, args):
+        if args == ["save"]:
+            self.saved.add("anlz_cal")
+            return ""
+        if len(args) == 4 and args[0] == "bw_sw":
+            number = to_int(args[1])
+            if number not in self.bw_sw:
+                raise ShellError(f"filter {number} out of range 1 to 6")
+            self.bw_sw[number] = (to_float(args[2]), args[3])
+            return ""
+        if len(args) in (2, 4) and args[0] in self.receiver_tables:
+            table = self.receiver_tables[args[0]]
+            index = self.point(args[1], RECEIVER_POINTS)
+            if len(args) == 2:
+                freq, corr = table[index]
+                return f"{index} {freq:.2f} {corr:.2f}"
+            table[index] = (to_float(args[2]), to_float(args[3]))
+            return ""
+        raise wrong_args("anlz_cal bw_sw|ant2rec|tr2rec|save ...")
+
+
+class Session:
+    """One connection: Telnet options, echo, log-in and the command loop."""
+
+    def __init__(self, server, sock):
+        self.server = server
+        self.sock = sock
+        self.echo = True
+        self.logged_in = False
+        self.line = bytearray()
+        self.pending = bytearray()
+
+    def send(self, data):
+        self.sock.sendall(data)
+
+    def run(self):
+        self.send(bytes([IAC, WILL, ECHO, IAC, WILL, SGA]) + b"\r\n" + LOGIN_PROMPT)
+        while True:
+            data = self.sock.recv(4096)
+            if not data:
+                return
+            self.server.log_wire(data)
+            self.pending += data
+            self.consume()
+
+    def consume(self):
+        """Takes Telnet commands and whole lines out of the received bytes."""
+        i = 0
+        buf = self.pending
+        while i < len(buf):
+            byte = buf[i]
+            if byte == IAC:
+                used = self.telnet_command(buf, i)
+                if used == 0:
+                    break  # incomplete sequence: wait for the rest
+                i += used
+                continue
+            i += 1
+            if byte == ord("\n"):
+                self.end_of_line()
+            elif byte != ord("\r"):
+                self.line.append(byte)
+        del buf[:i]
+
+    def telnet_command(self, buf, i):
+        """Handles the command at buf[i]; returns the bytes used, 0 when incomplete."""
+        if i + 1 >= len(buf):
+            return 0
+        verb = buf[i + 1]
+        if verb == IAC:
+            self.line.append(IAC)
+            return 2
+        if verb in (DO, DONT, WILL, WONT):
+            if i + 2 >= len(buf):
+                return 0
+            self.negotiate(verb, buf[i + 2])
+            return 3
+        if verb == SB:
+            end = buf.find(bytes([IAC, SE]), i + 2)
+            return 0 if end < 0 else end + 2 - i
+        return 2
+
+    def negotiate(self, verb, option):
+        if option == ECHO and verb == DONT:
+            self.echo = False
+            self.send(bytes([IAC, WONT, ECHO]))
+        elif option == ECHO and verb == DO:
+            self.echo = True
+            self.send(bytes([IAC, WILL, ECHO]))
+        elif verb in (DO, WILL) and option != SGA:
+            self.send(bytes([IAC, WONT if verb == DO else DONT, option]))
+
+    def end_of_line(self):
+        text = self.line.decode("latin-1")
+        self.line.clear()
+        out = bytearray()
+        if self.echo:
+            out += text.encode("latin-1") + b"\r\n"
+        if not self.logged_in:
+            if text == USER:
+                self.logged_in = True
+                out += b"Welcome to the instrument command shell\r\n" + PROMPT
+            elif text:
+                out += b"Login incorrect\r\n" + LOGIN_PROMPT
+            else:
+                out += LOGIN_PROMPT
+            self.send(bytes(out))
+            return
+        try:
+            result = self.server.instrument.execute(text)
+        except ShellError as error:
+            result = f"Error: {error}"
+        if result:
+            if self.server.reply_delay > 0:
+                if out:
+                    self.send(bytes(out))
+                    out.clear()
+                time.sleep(self.server.reply_delay)
+            out += result.encode("latin-1") + b"\r\n"
+        out += PROMPT
+        self.send(bytes(out))
+
+
+class Handler(socketserver.BaseRequestHandler):
+    def handle(self):
+        try:
+            Session(self.server, self.request).run()
+        except (ConnectionError, OSError):
+            pass
+
+
+class Server(socketserver.ThreadingTCPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+    def __init__(self, address, instrument, wire_log, reply_delay):
+        super().__init__(address, Handler)
+        self.instrument = instrument
+        self.wire_log_path = wire_log
+        self.wire_lock = threading.Lock()
+        self.reply_delay = reply_delay
+
+    def log_wire(self, data):
+        if not self.wire_log_path:
+            return
+        with self.wire_lock, open(self.wire_log_path, "ab") as log:
+            log.write(data)
+
+
+def main():
+    parser = base_arguments("Simulated command shell of the instrument under calibration")
+    parser.add_argument("--serial", type=int, default=1234567, help="internal serial number")
+    parser.add_argument("--wire-log", help="file that receives every byte the station sends")
+    parser.add_argument("--reply-delay", type=float, default=0.0, help="seconds before a command's output")
+    args = parser.parse_args()
+
+    server = Server((args.host, args.port), Instrument(args.serial), args.wire_log, args.reply_delay)
+    write_port_file(args.port_file, {"shell": server.server_address[1]})
+    try:
+        server.serve_forever()
+    except KeyboardInterrupt:
+        pass
+    finally:
+        server.server_close()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
