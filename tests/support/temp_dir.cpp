@@ -52,14 +52,16 @@ void WriteFileBytes(const std::string &path, const std::string &bytes) {
     out << bytes;
 }
 
+// The environment wins; the folders this build was configured with are the fallback
+// (CTest passes only the first variable of a test's ENVIRONMENT list through gtest discovery).
 std::string SourceDir() {
     const char *dir = std::getenv("CALSTATION_SOURCE_DIR");
-    return dir ? dir : ".";
+    return dir ? dir : CALSTATION_DEFAULT_SOURCE_DIR;
 }
 
 std::string BuildDir() {
     const char *dir = std::getenv("CALSTATION_BUILD_DIR");
-    return dir ? dir : ".";
+    return dir ? dir : CALSTATION_DEFAULT_BUILD_DIR;
 }
 
 } // namespace testsupport
