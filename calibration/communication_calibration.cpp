@@ -1,0 +1,194 @@
+// Module "Communication_Calibration": the link to the instrument under
+// calibration - its state, the sending functions, the log-in and safe-state
+// sequences, the data callback that parses replies, and the query helper.
+#include "communication_calibration.h"
+
+#include "settings/settings.h"
+#include "tcp/tcpsupp.h"
+#include "ui/userint.h"
+#include "util/utility.h"
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+unsigned int handle = 0;
+char serverName[260] = "";
+
+int want_measurement = 0;
+int want_date = 0;
+int want_trace_data = 0;
+int want_anlz_cal = 0;
+
+int Meas_index = 0;
+int Meas_DAC[kUutTableRows] = {};
+double Meas_cal_pow[kUutTableRows] = {};
+double cal_freq = 0.0;
+double anlz_level = 0.0;
+double SpecAmpData[kUutTraceSize] = {};
+int error_return = 0;
+
+namespace {
+
+constexpr unsigned int kWriteTimeoutMs = 10000;
+constexpr unsigned int kOptionTimeoutMs = 1000;
+constexpr unsigned int kReadTimeoutMs = 1000;
+constexpr size_t kReadMax = 6499; // bytes taken per data-ready event
+constexpr size_t kReadBuffer = 6504;
+
+void ShowWriteError() {
+    MessagePopup("TCP Server", "TCP write error!");
+}
+
+// The reply globals as one state for the parser, and back.
+UutReplyState CaptureReplyState() {
+    UutReplyState s;
+    s.want_measurement = want_measurement;
+    s.want_date = want_date;
+    s.want_trace_data = want_trace_data;
+    s.want_anlz_cal = want_anlz_cal;
+    s.Meas_index = Meas_index;
+    std::memcpy(s.Meas_DAC, Meas_DAC, sizeof Meas_DAC);
+    std::memcpy(s.Meas_cal_pow, Meas_cal_pow, sizeof Meas_cal_pow);
+    s.cal_freq = cal_freq;
+    s.anlz_level = anlz_level;
+    std::memcpy(s.SpecAmpData, SpecAmpData, sizeof SpecAmpData);
+    s.error_return = error_return;
+    return s;
+}
+
+void StoreReplyState(const UutReplyState &s) {
+    want_measurement = s.want_measurement;
+    want_date = s.want_date;
+    want_trace_data = s.want_trace_data;
+    want_anlz_cal = s.want_anlz_cal;
+    Meas_index = s.Meas_index;
+    std::memcpy(Meas_DAC, s.Meas_DAC, sizeof Meas_DAC);
+    std::memcpy(Meas_cal_pow, s.Meas_cal_pow, sizeof Meas_cal_pow);
+    cal_freq = s.cal_freq;
+    anlz_level = s.anlz_level;
+    std::memcpy(SpecAmpData, s.SpecAmpData, sizeof SpecAmpData);
+    error_return = s.error_return;
+}
+
+void ReadReply(unsigned int conversation) {
+    std::vector<char> buffer(kReadBuffer);
+    int n = ClientTCPRead(conversation, buffer.data(), kReadMax, kReadTimeoutMs);
+    if (n < 0) {
+        MessagePopup("TCP Client", "TCP read error!");
+        return;
+    }
+    buffer[static_cast<size_t>(n)] = '\0';
+    UutReplyState state = CaptureReplyState();
+    UutReplyOutcome outcome = ParseUutReply(buffer.data(), static_cast<size_t>(n), state);
+    StoreReplyState(state);
+    if (outcome == UutReplyOutcome::ErrorReply)
+        MessagePopup("Failure", "Error returned from UUT");
+}
+
+// Sends one line and waits the given seconds, then lets replies be parsed.
+void SendAndSettle(unsigned int conversation, const char *text, double seconds) {
+    transmit_uut(conversation, text);
+    Delay(seconds);
+    ProcessSystemEvents();
+}
+
+} // namespace
+
+void LoadUutLinkSettings() {
+    std::string address = settings::GetString(kUutAddressSetting, "");
+    std::strncpy(serverName, address.c_str(), sizeof serverName - 1);
+    serverName[sizeof serverName - 1] = '\0';
+}
+
+unsigned int UutPort() {
+    long port = settings::GetInt(kUutPortSetting, kUutDefaultPort);
+    return port > 0 && port <= 65535 ? static_cast<unsigned int>(port) : 0;
+}
+
+int transmit_uut(unsigned int conversation, const char *text) {
+    size_t length = text == nullptr ? 0 : std::strlen(text);
+    if (length > static_cast<size_t>(kUutCommandMax)) {
+        MessagePopup("TCP Server", "Command longer than 254 characters: not sent.");
+        return -1;
+    }
+    std::string line(text == nullptr ? "" : text);
+    line += '\n';
+    if (ClientTCPWrite(conversation, line.data(), line.size(), kWriteTimeoutMs) < 0) {
+        ShowWriteError();
+        return -1;
+    }
+    return 0;
+}
+
+int noecho2(unsigned int conversation) {
+    static const unsigned char kDontEcho[] = {255, 254, 1};
+    if (ClientTCPWrite(conversation, kDontEcho, sizeof kDontEcho, kOptionTimeoutMs) < 0) {
+        ShowWriteError();
+        return -1;
+    }
+    return 0;
+}
+
+void init_comm(unsigned int conversation) {
+    SendAndSettle(conversation, "Master\n", 1.0);
+    SendAndSettle(conversation, "\n", 1.0);
+    SendAndSettle(conversation, "\n", 1.0);
+    Delay(10.0);
+    ProcessSystemEvents();
+}
+
+void init_uut(unsigned int conversation) {
+    static const char *const kSafeState[] = {"Generator RFOUT 0", "Generator RFLEV -40",
+                                             "Generator FREQ 100 MHz", "Generator dcpower on",
+                                             "Generator ptt 1"};
+    noecho2(conversation);
+    for (const char *command : kSafeState)
+        SendAndSettle(conversation, command, 1.0);
+}
+
+void drop_uut(unsigned int conversation) {
+    DisconnectFromTCPServer(conversation);
+}
+
+int ClientCallback(unsigned int conversation, int xType, int /*errCode*/, void * /*callbackData*/) {
+    switch (xType) {
+    case TCP_DISCONNECT:
+        DisconnectFromTCPServer(conversation);
+        MessagePopup("TCP Client", "Server has closed connection!");
+        break;
+    case TCP_DATAREADY:
+        ReadReply(conversation);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+int query_uut(unsigned int conversation, int *flag, const char *command, double waitSeconds) {
+    ProcessSystemEvents();
+    *flag = 1;
+    if (transmit_uut(conversation, command) != 0) {
+        *flag = 0;
+        return kUutSendFailed;
+    }
+    auto sent = std::chrono::steady_clock::now();
+    ProcessSystemEvents();
+    Delay(waitSeconds);
+    ProcessSystemEvents();
+    // Waits are shortened in tests; a reply still ends the wait no earlier than
+    // it comes, within the full unscaled length.
+    auto limit = sent + std::chrono::duration<double>(waitSeconds);
+    while (*flag && std::chrono::steady_clock::now() < limit) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ProcessSystemEvents();
+    }
+    if (*flag) {
+        *flag = 0;
+        return kUutNoReply;
+    }
+    return kUutReplyOk;
+}

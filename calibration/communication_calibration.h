@@ -1,0 +1,66 @@
+#pragma once
+// The link to the instrument under calibration: one TCP conversation with its
+// command shell, the commands sent over it and the reply state its data
+// callback fills. Everything runs on the user-interface thread; replies are
+// parsed only while events are processed.
+
+#include "uut_reply_parser.h"
+
+// ---- link state -------------------------------------------------------------------
+extern unsigned int handle;  // conversation handle of the link; 0 = never opened
+extern char serverName[260]; // network address of the instrument (dotted IPv4 text)
+
+// Reply flags: 1 = parse the next reply for this kind of answer.
+extern int want_measurement; // triplets of index, DAC value and level
+extern int want_date;        // one integer
+extern int want_trace_data;  // a list of numbers
+extern int want_anlz_cal;    // one receiver-table entry
+
+// Reply values; they keep their last values until a later reply overwrites them.
+extern int Meas_index;
+extern int Meas_DAC[kUutTableRows];
+extern double Meas_cal_pow[kUutTableRows];
+extern double cal_freq;
+extern double anlz_level;
+extern double SpecAmpData[kUutTraceSize];
+extern int error_return; // 1 once a reply began with "Error:"
+
+// ---- settings and limits ------------------------------------------------------------
+constexpr int kUutCommandMax = 254;                       // longest command text the link sends
+constexpr long kUutDefaultPort = 23;                      // the instrument's command shell
+constexpr const char *kUutAddressSetting = "uut.address"; // no default
+constexpr const char *kUutPortSetting = "uut.port";
+
+// Puts the station's setting of the instrument's address into serverName.
+void LoadUutLinkSettings();
+// TCP port of the instrument's command shell (setting, default 23).
+unsigned int UutPort();
+
+// ---- sending ----------------------------------------------------------------------
+// Sends the text and a line feed (time-out 10 s). A failed write shows the
+// "TCP Server" popup; a text longer than kUutCommandMax is refused with a popup
+// and not sent. Returns 0 when the line went out, -1 otherwise.
+int transmit_uut(unsigned int handle, const char *text);
+// Sends IAC DONT ECHO (time-out 1 s). Returns 0 or -1 like transmit_uut.
+int noecho2(unsigned int handle);
+// Log-in exchange right after connecting ("Master" and two empty lines).
+void init_comm(unsigned int handle);
+// Puts the instrument's own generator into its safe state.
+void init_uut(unsigned int handle);
+// Closes the link.
+void drop_uut(unsigned int handle);
+
+// Data and disconnect callback of the link (the TCP support's callback form).
+int ClientCallback(unsigned int handle, int xType, int errCode, void *callbackData);
+
+// ---- queries ----------------------------------------------------------------------
+enum UutQueryStatus {
+    kUutReplyOk = 0,     // the armed flag took a reply
+    kUutNoReply = -1,    // no accepted reply within the wait; the flag was disarmed
+    kUutSendFailed = -2, // the command did not go out; the flag was disarmed
+};
+// Arms *flag, sends the command, processes events, waits waitSeconds and
+// processes events again. Replies still pending from earlier commands are
+// parsed first, while no flag is armed. When the flag is still armed after the
+// wait it is disarmed, so a late reply cannot answer a later query.
+int query_uut(unsigned int handle, int *flag, const char *command, double waitSeconds);

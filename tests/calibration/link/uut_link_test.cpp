@@ -1,0 +1,234 @@
+// The link against the simulated instrument on loopback: bytes on the wire,
+// replies through the data callback, popups, and a peer that goes away.
+#include "communication_calibration.h"
+
+#include "settings/settings.h"
+#include "sim_process.h"
+#include "tcp/tcpsupp.h"
+#include "temp_dir.h"
+#include "ui/ui_testing.h"
+#include "ui/userint.h"
+#include "util/utility.h"
+
+#include <chrono>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using testsupport::ReadFileBytes;
+using testsupport::ScopedStationHome;
+using testsupport::SimProcess;
+using ui_testing::PopupKind;
+using ui_testing::PopupResponder;
+
+constexpr double kTestTimeScale = 0.01;
+const std::string kSafeStateLines = "Generator RFOUT 0\nGenerator RFLEV -40\nGenerator FREQ 100 MHz\n"
+                                    "Generator dcpower on\nGenerator ptt 1\n";
+
+void ResetReplyState() {
+    want_measurement = want_date = want_trace_data = want_anlz_cal = 0;
+    Meas_index = -77;
+    for (int i = 0; i < kUutTableRows; ++i) {
+        Meas_DAC[i] = -77;
+        Meas_cal_pow[i] = -77.0;
+    }
+    cal_freq = anlz_level = -77.0;
+    for (double &value : SpecAmpData)
+        value = -77.0;
+    error_return = 0;
+}
+
+// Processes events until the condition holds or the time is up.
+bool PumpUntil(const std::function<bool()> &done, double seconds = 3.0) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done() && std::chrono::steady_clock::now() < end) {
+        ProcessSystemEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return done();
+}
+
+class UutLinkTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        settings::Set("time.scale", kTestTimeScale);
+        ResetReplyState();
+        handle = 0;
+    }
+    void TearDown() override {
+        if (handle != 0)
+            drop_uut(handle);
+        handle = 0;
+    }
+
+    // Starts the simulator with a wire log and connects the link to it.
+    void Start(std::vector<std::string> extra = {}) {
+        wireLog = home.path() / "wire.bin";
+        extra.insert(extra.end(), {"--wire-log", wireLog.string()});
+        sim = std::make_unique<SimProcess>("uut_sim.py", extra);
+        ASSERT_TRUE(sim->running());
+        ASSERT_EQ(ConnectToTCPServer(&handle, sim->port("shell"), "127.0.0.1", ClientCallback, nullptr, 5000),
+                  0);
+    }
+    // Logs in and sets the safe state, as the connect step does.
+    void LogIn() {
+        init_comm(handle);
+        init_uut(handle);
+        PumpUntil([] { return false; }, 0.1); // the last prompts
+    }
+    // What the simulator has received, once it has `size` bytes (or after 3 s).
+    std::string Wire(size_t size) {
+        std::string bytes;
+        PumpUntil([&] { return (bytes = ReadFileBytes(wireLog.string())).size() >= size; });
+        return bytes;
+    }
+
+    ScopedStationHome home;
+    std::filesystem::path wireLog;
+    std::unique_ptr<SimProcess> sim;
+};
+
+TEST_F(UutLinkTest, LogInAndSafeStatePutExactBytesOnTheWire) {
+    Start();
+    double start = Timer();
+    init_comm(handle);
+    double loginSeconds = Timer() - start;
+    EXPECT_EQ(Wire(8), "Master\n\n\n\n\n\n");
+    EXPECT_GE(loginSeconds, 13.0 * kTestTimeScale); // 1 s after each line, 10 s at the end
+    EXPECT_LT(loginSeconds, 13.0);
+
+    init_uut(handle);
+    const std::string expected = "Master\n\n\n\n\n\n\xff\xfe\x01" + kSafeStateLines;
+    EXPECT_EQ(Wire(expected.size()), expected);
+}
+
+TEST_F(UutLinkTest, QueriesFillTheReplyVariables) {
+    Start({"--serial", "7654321"});
+    LogIn();
+    EXPECT_EQ(query_uut(handle, &want_measurement, "ZUL_options ser", 0.5), kUutReplyOk);
+    EXPECT_EQ(Meas_index, 7654321);
+
+    EXPECT_EQ(query_uut(handle, &want_measurement, "rfgen_cal_lvl 3", 0.5), kUutReplyOk);
+    EXPECT_EQ(Meas_index, 3);
+    EXPECT_EQ(Meas_DAC[0], 3000);
+    EXPECT_DOUBLE_EQ(Meas_cal_pow[0], -5.0);
+
+    ASSERT_EQ(transmit_uut(handle, "anlz_cal tr2rec 4 201.00 -1.25"), 0);
+    EXPECT_EQ(query_uut(handle, &want_anlz_cal, "anlz_cal tr2rec 4", 0.5), kUutReplyOk);
+    EXPECT_DOUBLE_EQ(cal_freq, 201.0);
+    EXPECT_DOUBLE_EQ(anlz_level, -1.25);
+
+    ASSERT_EQ(transmit_uut(handle, "Analyzer normalize 1"), 0);
+    EXPECT_EQ(query_uut(handle, &want_date, "Analyzer norm", 0.5), kUutReplyOk);
+    EXPECT_EQ(Meas_index, 1);
+
+    EXPECT_EQ(query_uut(handle, &want_trace_data, "Analyzer trace", 0.5), kUutReplyOk);
+    EXPECT_DOUBLE_EQ(SpecAmpData[0], 401.0);
+    EXPECT_NEAR(SpecAmpData[201], -20.0, 0.01); // the peak in the middle
+    EXPECT_EQ(error_return, 0);
+}
+
+TEST_F(UutLinkTest, ErrorReplyShowsFailureAndLeavesTheFlagArmed) {
+    Start();
+    LogIn();
+    PopupResponder popups;
+    popups.Ok();
+    want_date = 1;
+    ASSERT_EQ(transmit_uut(handle, "no_such_command"), 0);
+    ASSERT_TRUE(PumpUntil([&] { return popups.Count() == 1; }));
+    EXPECT_EQ(popups.Last().title, "Failure");
+    EXPECT_EQ(popups.Last().text, "Error returned from UUT");
+    EXPECT_EQ(error_return, 1);
+    EXPECT_EQ(want_date, 1);
+    EXPECT_EQ(Meas_index, -77);
+    // The armed flag takes the next reply.
+    ASSERT_EQ(transmit_uut(handle, "Analyzer norm"), 0);
+    EXPECT_TRUE(PumpUntil([&] { return want_date == 0; }));
+    EXPECT_EQ(Meas_index, 0);
+}
+
+TEST_F(UutLinkTest, LateReplyEndsTheShortenedWaitAndMissingReplyIsReported) {
+    Start({"--reply-delay", "0.3"});
+    LogIn();
+    // The wait is scaled to 5 ms, but it ends no earlier than the reply.
+    EXPECT_EQ(query_uut(handle, &want_measurement, "ZUL_options ser", 1.0), kUutReplyOk);
+    EXPECT_EQ(Meas_index, 1234567);
+
+    // A reply later than the whole wait: "no reply", and the flag is disarmed.
+    Meas_index = -77;
+    EXPECT_EQ(query_uut(handle, &want_measurement, "rfgen_cal_lvl 2", 0.05), kUutNoReply);
+    EXPECT_EQ(want_measurement, 0);
+    // When it does come, no flag takes it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    PumpUntil([] { return false; }, 0.1);
+    EXPECT_EQ(Meas_index, -77);
+    EXPECT_EQ(Meas_DAC[0], -77);
+    // The next query gets its own answer.
+    EXPECT_EQ(query_uut(handle, &want_date, "Analyzer norm", 1.0), kUutReplyOk);
+    EXPECT_EQ(Meas_index, 0);
+}
+
+TEST_F(UutLinkTest, InstrumentClosingShowsOnePopupThenWritesFail) {
+    Start();
+    PopupResponder popups;
+    popups.Ok().Ok().Ok();
+    sim->stop();
+    ASSERT_TRUE(PumpUntil([&] { return popups.Count() == 1; }));
+    PumpUntil([] { return false; }, 0.1); // no second disconnect popup
+    ASSERT_EQ(popups.Count(), 1u);
+    EXPECT_EQ(popups.Last().title, "TCP Client");
+    EXPECT_EQ(popups.Last().text, "Server has closed connection!");
+
+    EXPECT_EQ(transmit_uut(handle, "Generator ptt 1"), -1);
+    EXPECT_EQ(noecho2(handle), -1);
+    ASSERT_EQ(popups.Count(), 3u);
+    for (size_t i = 1; i < 3; ++i) {
+        EXPECT_EQ(popups.Records()[i].title, "TCP Server");
+        EXPECT_EQ(popups.Records()[i].text, "TCP write error!");
+    }
+    handle = 0; // already closed by the callback
+}
+
+TEST_F(UutLinkTest, NeverOpenedLinkFailsWithPopupsAndNoCrash) {
+    PopupResponder popups;
+    popups.Ok().Ok().Ok();
+    EXPECT_EQ(transmit_uut(0, "Generator RFOUT 0"), -1);
+    EXPECT_EQ(noecho2(0), -1);
+    drop_uut(0);
+    EXPECT_EQ(query_uut(0, &want_date, "Analyzer norm", 0.5), kUutSendFailed);
+    EXPECT_EQ(want_date, 0);
+    EXPECT_EQ(popups.Count(), 3u);
+}
+
+TEST_F(UutLinkTest, OverlongCommandIsRefusedNotTruncated) {
+    Start();
+    PopupResponder popups;
+    popups.Ok();
+    const std::string longest(kUutCommandMax, 'a');
+    EXPECT_EQ(transmit_uut(handle, (longest + "b").c_str()), -1);
+    EXPECT_EQ(popups.Count(), 1u);
+    EXPECT_EQ(popups.Last().title, "TCP Server");
+    EXPECT_EQ(transmit_uut(handle, longest.c_str()), 0);
+    EXPECT_EQ(Wire(longest.size() + 1), longest + "\n");
+}
+
+TEST_F(UutLinkTest, AddressAndPortComeFromTheSettings) {
+    LoadUutLinkSettings();
+    EXPECT_STREQ(serverName, "");
+    EXPECT_EQ(UutPort(), 23u);
+    settings::Set("uut.address", "192.168.10.7");
+    settings::Set("uut.port", 2323L);
+    LoadUutLinkSettings();
+    EXPECT_STREQ(serverName, "192.168.10.7");
+    EXPECT_EQ(UutPort(), 2323u);
+    settings::Set("uut.address", std::string(400, '1'));
+    LoadUutLinkSettings();
+    EXPECT_EQ(std::string(serverName).size(), sizeof serverName - 1);
+}
+
+} // namespace
