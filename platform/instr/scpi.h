@@ -1,0 +1,28 @@
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+// SCPI helpers the drivers share: checked commands, numeric answers, identity checks.
+
+// Parses an SCPI number answer ("+1.80100000E+09", "-12.5", " 3 "): the whole text must be
+// one finite decimal number, blanks around it allowed.
+bool ParseScpiNumber(std::string_view text, double *value);
+
+// Parses an answer of "SYST:ERR?" ('+0,"No error"', '-113,"Undefined header"') into its code.
+bool ParseScpiError(std::string_view text, int *code);
+
+// Sends a command, then asks the instrument's error queue whether it was accepted.
+// kInstrErrInstrument (queue cleared with *CLS) when it reports an error.
+int ScpiCommand(int session, std::string_view command, long timeoutMs = -1);
+
+// Sends a command without asking the error queue.
+int ScpiSend(int session, std::string_view command);
+
+// Sends a query whose answer is one number.
+int ScpiQueryNumber(int session, std::string_view query, double *value, long timeoutMs = -1);
+
+// Asks "*IDN?" and checks that the model field (the second) begins with one of the models.
+// kInstrErrResponse when the answer has no model field, kInstrErrIdentity for another model.
+int ScpiCheckIdentity(int session, std::initializer_list<std::string_view> models);

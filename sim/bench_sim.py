@@ -1,0 +1,351 @@
+#!/usr/bin/python3
+"""Bench instruments on loopback: a signal generator, a power meter and a counter.
+
+Each instrument listens on its own TCP port and speaks SCPI text, one command or
+query per line (several may be joined with ';'). The meter reads what the
+generator puts out through a fixed path loss, so levelling loops see plausible
+numbers. Test controls that no real instrument has live under "SIM:":
+  SIM:DELay <s>      answer every query <s> seconds late
+  SIM:MUTE ON|OFF    never answer queries
+  SIM:GARBle ON|OFF  answer every query with text that is no number
+  SIM:IDN <text>     identity string returned by *IDN?
+  SIM:FREQ <hz>      frequency at the counter's input
+  SIM:LOSS <db>      loss between generator output and meter sensor
+With --log FILE every command an instrument executes (SIM: controls excepted)
+is appended to FILE as "<instrument> <command>".
+"""
+
+import re
+import signal
+import socket
+import socketserver
+import sys
+import threading
+import time
+
+from simcommon import base_arguments, write_port_file
+
+LOCK = threading.Lock()
+LOG = {"file": None}
+
+
+class ScpiError(Exception):
+    def __init__(self, code, text):
+        super().__init__(text)
+        self.code = code
+        self.text = text
+
+
+def compile_pattern(pattern):
+    """'[:SOURce]:FREQuency[:CW]?' -> list of (short, long, optional, numbered)."""
+    nodes = []
+    depth = 0
+    for piece in re.findall(r"\[|\]|[^\[\]:]+", pattern.rstrip("?")):
+        if piece in "[]":
+            depth += 1 if piece == "[" else -1
+            continue
+        numbered = piece.endswith("#")
+        name = piece.rstrip("#")
+        short = "".join(c for c in name if c.isupper() or c == "*")
+        nodes.append((short, name.upper(), depth > 0, numbered))
+    return nodes
+
+
+def node_matches(node, token):
+    short, long_name, _, numbered = node
+    if numbered:
+        token = token.rstrip("0123456789")
+    return token in (short, long_name)
+
+
+def header_matches(nodes, tokens):
+    if not nodes:
+        return not tokens
+    if tokens and node_matches(nodes[0], tokens[0]) and header_matches(nodes[1:], tokens[1:]):
+        return True
+    return nodes[0][2] and header_matches(nodes[1:], tokens)
+
+
+UNITS = {"HZ": 1.0, "KHZ": 1e3, "MHZ": 1e6, "GHZ": 1e9, "DBM": 1.0, "DB": 1.0,
+         "S": 1.0, "MS": 1e-3, "V": 1.0, "MV": 1e-3, "": 1.0}
+
+
+def number(text):
+    m = re.fullmatch(r"\s*([-+]?(?:\d+\.?\d*|\.\d+)(?:[eE][-+]?\d+)?)\s*([A-Za-z]*)\s*", text)
+    if not m or m.group(2).upper() not in UNITS:
+        raise ScpiError(-224, "Illegal parameter value")
+    return float(m.group(1)) * UNITS[m.group(2).upper()]
+
+
+def boolean(text):
+    value = text.strip().upper()
+    if value in ("ON", "1"):
+        return True
+    if value in ("OFF", "0"):
+        return False
+    raise ScpiError(-224, "Illegal parameter value")
+
+
+def quoted(text):
+    m = re.fullmatch(r"\s*\"([^\"]*)\"\s*", text)
+    if not m:
+        raise ScpiError(-224, "Illegal parameter value")
+    return m.group(1)
+
+
+class Instrument:
+    def __init__(self, name, idn):
+        self.name = name
+        self.idn = idn
+        self.errors = []
+        self.delay = 0.0
+        self.mute = False
+        self.garble = False
+        self.commands = []
+        self.command("*IDN?", lambda a: self.idn)
+        self.command("*RST", lambda a: self.reset())
+        self.command("*CLS", lambda a: self.errors.clear())
+        self.command("*OPC?", lambda a: "1")
+        self.command("*OPC", lambda a: None)
+        self.command("*WAI", lambda a: None)
+        self.command(":SYSTem:ERRor[:NEXT]?", lambda a: self.next_error())
+        self.command(":SIM:DELay", lambda a: setattr(self, "delay", number(a)))
+        self.command(":SIM:MUTE", lambda a: setattr(self, "mute", boolean(a)))
+        self.command(":SIM:GARBle", lambda a: setattr(self, "garble", boolean(a)))
+        self.command(":SIM:IDN", lambda a: setattr(self, "idn", a.strip()))
+
+    def command(self, pattern, handler):
+        self.commands.append((compile_pattern(pattern), pattern.endswith("?"), handler))
+
+    def reset(self):
+        pass
+
+    def next_error(self):
+        if not self.errors:
+            return '+0,"No error"'
+        code, text = self.errors.pop(0)
+        return f'{code:+d},"{text}"'
+
+    def execute(self, line):
+        """Runs one line; returns the answers of its queries."""
+        answers = []
+        for part in line.split(";"):
+            part = part.strip()
+            if not part:
+                continue
+            header, _, args = part.partition(" ")
+            is_query = header.endswith("?")
+            tokens = [t for t in header.rstrip("?").upper().split(":") if t]
+            if not header.upper().lstrip(":").startswith("SIM"):
+                log(self.name, part)
+            for nodes, query, handler in self.commands:
+                if query == is_query and header_matches(nodes, tokens):
+                    try:
+                        answer = handler(args)
+                    except ScpiError as err:
+                        self.errors.append((err.code, err.text))
+                        answer = None
+                    if is_query and answer is not None:
+                        answers.append(str(answer))
+                    break
+            else:
+                self.errors.append((-113, "Undefined header"))
+        return answers
+
+
+class Generator(Instrument):
+    def __init__(self):
+        super().__init__("generator", "BENCHSIM,E4432B,SIM00009,B.03.86")
+        self.reset()
+        self.command("[:SOURce]:FREQuency[:CW]", lambda a: setattr(self, "frequency", self.check_freq(a)))
+        self.command("[:SOURce]:FREQuency:FIXed", lambda a: setattr(self, "frequency", self.check_freq(a)))
+        self.command("[:SOURce]:FREQuency[:CW]?", lambda a: f"{self.frequency:+.10E}")
+        self.command("[:SOURce]:FREQuency:MODE", lambda a: None)
+        self.command("[:SOURce]:POWer[:LEVel][:IMMediate][:AMPLitude]",
+                     lambda a: setattr(self, "level", self.check_level(a)))
+        self.command("[:SOURce]:POWer[:LEVel][:IMMediate][:AMPLitude]?", lambda a: f"{self.level:+.2f}")
+        self.command(":UNIT:POWer", lambda a: None)
+        self.command(":OUTPut[:STATe]", lambda a: setattr(self, "rf_on", boolean(a)))
+        self.command(":OUTPut[:STATe]?", lambda a: "1" if self.rf_on else "0")
+        self.command(":OUTPut:MODulation[:STATe]", lambda a: setattr(self, "mod_on", boolean(a)))
+        self.command(":OUTPut:MODulation[:STATe]?", lambda a: "1" if self.mod_on else "0")
+
+    def reset(self):
+        self.frequency = 1.0e9
+        self.level = -135.0
+        self.rf_on = False
+        self.mod_on = True
+
+    @staticmethod
+    def check_freq(text):
+        value = number(text)
+        if not 250e3 <= value <= 4e9:
+            raise ScpiError(-222, "Data out of range")
+        return value
+
+    @staticmethod
+    def check_level(text):
+        value = number(text)
+        if not -136.0 <= value <= 20.0:
+            raise ScpiError(-222, "Data out of range")
+        return value
+
+
+class Meter(Instrument):
+    def __init__(self, generator):
+        super().__init__("meter", "BENCHSIM,E4418B,SIM00004,A2.09.00")
+        self.generator = generator
+        self.loss = 10.0
+        self.reset()
+        self.command(":SENSe#:AVERage:COUNt:AUTO", lambda a: setattr(self, "aver_auto", boolean(a)))
+        self.command(":SENSe#:AVERage:COUNt", lambda a: setattr(self, "aver_count", int(number(a))))
+        self.command(":SENSe#:FREQuency[:CW]", lambda a: setattr(self, "sensor_freq", number(a)))
+        self.command(":SENSe#:FREQuency[:CW]?", lambda a: f"{self.sensor_freq:+.6E}")
+        self.command(":SENSe#:CORRection:CSET#[:SELect]", lambda a: quoted(a))
+        self.command(":SENSe#:CORRection:CSET#:STATe", lambda a: boolean(a))
+        self.command(":MEMory:TABle:SELect", lambda a: quoted(a))
+        self.command(":MEMory:TABle:FREQuency", lambda a: [number(x) for x in a.split(",")])
+        self.command(":MEMory:TABle:GAIN[:MAGNitude]", lambda a: [number(x) for x in a.split(",")])
+        self.command(":CONFigure#[:SCALar][:POWer:AC]", lambda a: self.configure(a))
+        self.command(":UNIT#:POWer", lambda a: None)
+        self.command(":CALCulate#:RELative[:MAGNitude]:STATe", lambda a: boolean(a))
+        self.command(":CALibration#:ZERO:AUTO", lambda a: self.calibrate("zeroed", a))
+        self.command(":CALibration#:AUTO", lambda a: self.calibrate("calibrated", a))
+        self.command(":MEASure#[:SCALar][:POWer:AC]?", lambda a: self.reading(a))
+        self.command(":MEASure#[:SCALar][:POWer:AC]:RELative?", lambda a: self.reading(a))
+        self.command(":READ#[:SCALar][:POWer:AC]?", lambda a: self.reading(a))
+        self.command(":FETCh#[:SCALar][:POWer:AC]?", lambda a: self.reading(a))
+        self.command(":SIM:LOSS", lambda a: setattr(self, "loss", number(a)))
+
+    def reset(self):
+        self.aver_auto = True
+        self.aver_count = 4
+        self.sensor_freq = 50e6
+        self.zeroed = False
+        self.calibrated = False
+
+    def configure(self, args):
+        fields = [f.strip() for f in args.split(",") if f.strip()]
+        if len(fields) > 1 and fields[1] not in ("1", "2", "3", "4"):
+            raise ScpiError(-224, "Illegal parameter value")
+
+    def calibrate(self, what, args):
+        if args.strip().upper() not in ("ONCE", "ON", "1"):
+            raise ScpiError(-224, "Illegal parameter value")
+        setattr(self, what, True)
+
+    def reading(self, _args):
+        gen = self.generator
+        level = gen.level - self.loss if gen.rf_on else -90.0
+        return f"{round(level, 2):+.8E}"
+
+
+class Counter(Instrument):
+    def __init__(self):
+        super().__init__("counter", "BENCHSIM,53131A,SIM00013,3703")
+        self.input_frequency = 2.0e9
+        self.reset()
+        self.command(":FUNCtion", lambda a: setattr(self, "function", quoted(a)))
+        self.command(":FUNCtion?", lambda a: f'"{self.function}"')
+        self.command(":FREQuency:ARM:STARt:SOURce", lambda a: None)
+        self.command(":FREQuency:ARM:STOP:SOURce", lambda a: self.arm_source(a))
+        self.command(":FREQuency:ARM:STOP:DIGits", lambda a: self.digits(a))
+        self.command(":FREQuency:ARM:STOP:TIMer", lambda a: number(a))
+        self.command(":EVENt#:LEVel[:ABSolute]:AUTO", lambda a: boolean(a))
+        self.command(":INITiate[:IMMediate]", lambda a: setattr(self, "measured", True))
+        self.command(":INITiate:CONTinuous", lambda a: boolean(a))
+        self.command(":ABORt", lambda a: setattr(self, "measured", False))
+        self.command(":FETCh[:SCALar][:FREQuency]?", lambda a: self.fetch())
+        self.command(":READ[:SCALar][:FREQuency]?", lambda a: self.value())
+        self.command(":SIM:FREQ", lambda a: setattr(self, "input_frequency", number(a)))
+
+    def reset(self):
+        self.function = "FREQ 1"
+        self.measured = False
+
+    @staticmethod
+    def arm_source(args):
+        if args.strip().upper() not in ("IMM", "IMMEDIATE", "DIG", "DIGITS", "TIM", "TIMER"):
+            raise ScpiError(-224, "Illegal parameter value")
+
+    @staticmethod
+    def digits(args):
+        if not 3 <= number(args) <= 15:
+            raise ScpiError(-222, "Data out of range")
+
+    def value(self):
+        return f"{self.input_frequency:+.11E}"
+
+    def fetch(self):
+        if not self.measured:
+            raise ScpiError(-230, "Data corrupt or stale")
+        return self.value()
+
+
+def log(name, command):
+    out = LOG["file"]
+    if out:
+        out.write(f"{name} {command}\n")
+        out.flush()
+
+
+def handler_for(instrument):
+    class Handler(socketserver.StreamRequestHandler):
+        def handle(self):
+            self.connection.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+            for raw in self.rfile:
+                line = raw.decode("ascii", "replace").strip("\r\n")
+                with LOCK:
+                    answers = instrument.execute(line)
+                    delay, mute, garble = instrument.delay, instrument.mute, instrument.garble
+                if not answers or mute:
+                    continue
+                if delay:
+                    time.sleep(delay)
+                text = "#!garbled" if garble else ";".join(answers)
+                try:
+                    self.wfile.write((text + "\n").encode("ascii"))
+                    self.wfile.flush()
+                except OSError:
+                    return
+
+    return Handler
+
+
+class Server(socketserver.ThreadingTCPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+
+def main():
+    parser = base_arguments(__doc__.splitlines()[0])
+    parser.add_argument("--log", help="file that receives every executed command")
+    args = parser.parse_args()
+    if args.log:
+        LOG["file"] = open(args.log, "a", encoding="ascii")
+
+    generator = Generator()
+    instruments = {"generator": generator, "meter": Meter(generator), "counter": Counter()}
+    ports = {}
+    servers = []
+    for offset, (name, instrument) in enumerate(instruments.items()):
+        port = args.port + offset if args.port else 0
+        server = Server((args.host, port), handler_for(instrument))
+        ports[name] = server.server_address[1]
+        servers.append(server)
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
+    write_port_file(args.port_file, ports)
+    if not args.port_file:
+        for name, port in ports.items():
+            print(f"{name} {port}", flush=True)
+    try:
+        while True:
+            time.sleep(3600)
+    except KeyboardInterrupt:
+        pass
+
+
+if __name__ == "__main__":
+    main()
