@@ -158,6 +158,7 @@ TEST_F(BenchDrivers, ALateAnswerNeverAnswersALaterQuery) {
 
 TEST_F(BenchDrivers, AnInstrumentThatStopsAnsweringTimesOut) {
     ASSERT_EQ(InstrSetTimeout(counter, 200), kInstrOk);
+    ASSERT_EQ(InstrSetTimeout(meter, 200), kInstrOk);
     ASSERT_EQ(hpe4418_cmd(meter, "SIM:MUTE ON"), kInstrOk);
     EXPECT_EQ(hpe4418_reset(meter), kInstrErrTimeout);
     sim.stop();
