@@ -133,6 +133,27 @@ TEST_F(UutLinkTest, QueriesFillTheReplyVariables) {
     EXPECT_EQ(error_return, 0);
 }
 
+// Every point of the instrument's tables answers in a shape its flag accepts.
+TEST_F(UutLinkTest, EveryTablePointReplyFitsItsSizeClass) {
+    Start();
+    LogIn();
+    for (int point = 0; point < kUutTableRows; ++point) {
+        const std::string query = "rfgen_cal_lvl " + std::to_string(point);
+        ASSERT_EQ(query_uut(handle, &want_measurement, query.c_str(), 0.5), kUutReplyOk) << query;
+        EXPECT_EQ(Meas_index, point);
+        EXPECT_DOUBLE_EQ(Meas_cal_pow[0], 10.0 - 5.0 * point);
+    }
+    for (const char *table : {"ant2rec", "tr2rec"}) {
+        for (int index : {0, 59}) {
+            const std::string query = std::string("anlz_cal ") + table + " " + std::to_string(index);
+            ASSERT_EQ(query_uut(handle, &want_anlz_cal, query.c_str(), 0.5), kUutReplyOk) << query;
+            EXPECT_DOUBLE_EQ(cal_freq, 1.0 + 50.0 * index);
+        }
+    }
+    EXPECT_EQ(query_uut(handle, &want_trace_data, "set ::Analyzer::State(stat_ifgain)", 0.5), kUutReplyOk);
+    EXPECT_DOUBLE_EQ(SpecAmpData[0], 0.0);
+}
+
 TEST_F(UutLinkTest, ErrorReplyShowsFailureAndLeavesTheFlagArmed) {
     Start();
     LogIn();
