@@ -28,11 +28,11 @@ int Load(Key &root, bool &damaged) {
     damaged = false;
     gProblems.clear();
     std::filesystem::path path = RegistryFile();
+    std::error_code error;
+    if (!std::filesystem::exists(path, error))
+        return 0;
     std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::error_code error;
-        if (!std::filesystem::exists(path, error))
-            return 0;
+    if (!std::filesystem::is_regular_file(path, error) || !in) {
         gProblems.push_back(path.string() + ": cannot be read");
         if (gPrinted.insert(gProblems.back()).second)
             std::cerr << gProblems.back() << '\n';

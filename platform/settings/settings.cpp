@@ -35,6 +35,7 @@ struct Snapshot {
     std::filesystem::path path;
     bool loaded = false;
     bool exists = false;
+    bool unreadable = false; // exists but could not be read: never written over
     struct stat identity {};
     std::vector<std::string> lines;
     std::vector<Entry> entries;
@@ -122,7 +123,8 @@ void Load(Snapshot &snapshot, const std::filesystem::path &path, const struct st
     snapshot.exists = true;
     snapshot.identity = *identity;
     std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    if (!S_ISREG(identity->st_mode) || !in) {
+        snapshot.unreadable = true;
         Report(snapshot, 0, "cannot be read, using defaults", {});
         return;
     }
@@ -245,6 +247,10 @@ bool Set(std::string_view key, std::string_view value) {
         return false;
     std::lock_guard lock(gMutex);
     Snapshot &snapshot = Current();
+    if (snapshot.unreadable) {
+        std::cerr << snapshot.path.string() << ": cannot be read, so it is not changed\n";
+        return false;
+    }
     std::vector<std::string> lines = snapshot.lines;
     std::string itemLine = std::string(name) + " = " + FormatValue(value);
     if (const Entry *entry = Find(snapshot, key)) {

@@ -149,6 +149,14 @@ TEST(Registry, DamagedLinesAreReportedSkippedAndKept) {
     EXPECT_TRUE(registry::LoadProblems().empty());
 }
 
+TEST(Registry, UnreadableStoreIsNeverWrittenOver) {
+    ScopedStationHome home;
+    std::filesystem::create_directory(registry::RegistryFile());
+    EXPECT_EQ(registry::KeyExists(kStation), 0);
+    EXPECT_EQ(registry::CreateKey(kStation), kToolboxCouldNotOpenFileForReading);
+    EXPECT_TRUE(std::filesystem::is_directory(registry::RegistryFile()));
+}
+
 TEST(Registry, FailedWriteLeavesTheStoreWhole) {
     ScopedStationHome home;
     ASSERT_EQ(registry::CreateKey(kStation), 0);

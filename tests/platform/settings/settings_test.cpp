@@ -119,6 +119,16 @@ TEST(Settings, UnwritableHomeFailsAndKeepsDefaults) {
     EXPECT_EQ(settings::GetInt("uut.port", 9), 9);
 }
 
+TEST(Settings, UnreadableFileGivesDefaultsAndIsNotOverwritten) {
+    ScopedStationHome home;
+    std::filesystem::create_directory(SettingsPath()); // exists, but cannot be read as a file
+    EXPECT_EQ(settings::GetInt("uut.port", 5), 5);
+    EXPECT_EQ(settings::LoadProblems(),
+              std::vector<std::string>{SettingsPath() + ": cannot be read, using defaults"});
+    EXPECT_FALSE(settings::Set("uut.port", 6));
+    EXPECT_TRUE(std::filesystem::is_directory(SettingsPath()));
+}
+
 TEST(Settings, ExternalChangeIsSeen) {
     ScopedStationHome home;
     WriteFileBytes(SettingsPath(), "[a]\nv = 1\n");
