@@ -376,4 +376,8 @@ TXDBInfo *TX_DBGetInfo(int seqId);
 #include "txrecords.h"
 #endif
 
+/* Result records (TX_GetResultAttribute, SR_ calls), engine attributes and the engine's lifecycle. */
+#include "engine_attributes.h"
+#include "result_records.h"
+
 #endif
