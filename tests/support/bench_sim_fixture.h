@@ -3,6 +3,7 @@
 // Header only; the test executable links calstation_settings.
 #pragma once
 
+#include "instr/session.h"
 #include "settings/settings.h"
 #include "sim_process.h"
 #include "temp_dir.h"
@@ -36,6 +37,14 @@ class BenchSim {
         settings::Set("gpib.0." + std::to_string(address), "127.0.0.1:" + std::to_string(port));
     }
 
+    // Sends a simulator control ("SIM:...") over an open session and waits until the
+    // instrument has taken it, so that another connection sees its effect.
+    static void Control(int session, const std::string &command) {
+        std::string answer;
+        ASSERT_EQ(InstrWrite(session, command), 0) << command;
+        ASSERT_EQ(InstrQuery(session, "*OPC?", &answer), 0) << command;
+    }
+
     // Commands an instrument executed, in order, without the error-queue and sync queries.
     std::vector<std::string> Commands(const std::string &instrument) const {
         std::vector<std::string> out;
@@ -45,7 +54,7 @@ class BenchSim {
             if (line.rfind(instrument + " ", 0) != 0)
                 continue;
             std::string command = line.substr(instrument.size() + 1);
-            if (command != "SYST:ERR?" && command != "*CLS")
+            if (command != "SYST:ERR?" && command != "*CLS" && command != "*OPC?")
                 out.push_back(command);
         }
         return out;

@@ -179,10 +179,10 @@ TEST(BenchDriversOpen, IdentityQueryAcceptsOnlyItsOwnModels) {
     ASSERT_TRUE(sim.running());
     int meter = -1, gen = -1, counter = -1;
     ASSERT_EQ(hpe4418_init("GPIB::4::INSTR", 1, 0, &meter), kInstrOk);
-    ASSERT_EQ(hpe4418_cmd(meter, "SIM:IDN BENCHSIM,EPM-441A,SIM1,A1"), kInstrOk);
+    BenchSim::Control(meter, "SIM:IDN BENCHSIM,EPM-441A,SIM1,A1");
     ASSERT_EQ(hpe4418_close(meter), kInstrOk);
     ASSERT_EQ(hpe4418_init("GPIB::4::INSTR", 1, 0, &meter), kInstrOk);
-    ASSERT_EQ(hpe4418_cmd(meter, "SIM:IDN BENCHSIM,N1913A,SIM1,A1"), kInstrOk);
+    BenchSim::Control(meter, "SIM:IDN BENCHSIM,N1913A,SIM1,A1");
     ASSERT_EQ(hpe4418_close(meter), kInstrOk);
     EXPECT_EQ(hpe4418_init("GPIB::4::INSTR", 1, 0, &meter), kInstrErrIdentity);
     EXPECT_EQ(meter, 0);

@@ -1,0 +1,131 @@
+// Path loss between the RF down-converter and the instrument under calibration.
+#include "calibration_station_init2.h"
+
+#include "dwncnvrt.h"
+#include "instr/hpe4418.h"
+#include "instr/hpesg.h"
+#include "settings/settings.h"
+#include "ui/userint.h"
+#include "util/utility.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+int DWNCVT_handle = -1;
+char Cal_Path[260] = "";
+char CalFile[260] = "";
+
+namespace {
+
+constexpr double kPathFrequenciesMHz[] = {1801.0, 1901.0, 2201.0, 2501.0, 2699.0};
+constexpr int kPathPoints = 5;
+constexpr double kGeneratorLevelDbm = 0.0;
+
+// Opens the down-converter on the port the settings name, unless it is open already.
+bool OpenConverter() {
+    int address = 0;
+    if (DwnCnvrt_GetAddress(DWNCVT_handle, &address) == DWNCNVRT_SUCCESS)
+        return true;
+    int status = DwnCnvrt_init(
+        static_cast<int>(settings::GetInt(kConverterPortKey, kConverterPortDefault)),
+        static_cast<int>(settings::GetInt(kConverterAddressKey, kConverterAddressDefault)), &DWNCVT_handle);
+    if (status == DWNCNVRT_SUCCESS)
+        return true;
+    const char *text = DwnCnvrt_StatusText(status);
+    ReportInitFailure("RF Down Converter", text ? text : "");
+    return false;
+}
+
+// Loss in dB from the generator's output to the meter's sensor at one frequency: the meter
+// applies the sensor's factor for the frequency; of two readings the second is kept.
+bool MeasureLoss(double frequencyHz, double *loss, int *status) {
+    double reading = 0;
+    *status = hpe4418_senseFrequency(PMeter2_handle, frequencyHz);
+    if (*status == 0)
+        *status = hpe4418_measure_Q(PMeter2_handle, 0, 0, 2, &reading);
+    if (*status == 0)
+        *status = hpe4418_measure_Q(PMeter2_handle, 0, 0, 2, &reading);
+    *loss = kGeneratorLevelDbm - reading;
+    return *status == 0;
+}
+
+std::string ResultPath() {
+    if (BenchLegacyBuild()) {
+        std::string fallback = (settings::HomeDir() / kLegacyCalFolderDefault).string();
+        return settings::GetString(kLegacyCalFolderKey, fallback) + kPathLossFileName;
+    }
+    return std::string(Cal_Path) + kPathLossFileName;
+}
+
+// Writes the values, one per line in a field of 10 characters, replacing the file.
+bool WriteResult(const std::string &path, const double (&values)[kPathPoints]) {
+    std::string temporary = path + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        char line[64];
+        for (double value : values) {
+            std::snprintf(line, sizeof line, "%10.2f\n", value);
+            out << line;
+        }
+        if (!out.flush())
+            return false;
+    }
+    std::error_code error;
+    std::filesystem::rename(temporary, path, error);
+    if (error)
+        std::filesystem::remove(temporary, error);
+    return !error;
+}
+
+void ReportFailure(const std::string &what) {
+    MessagePopup("Path Calibration Error", (what + "\n" + kPathLossFileName + " was not written.").c_str());
+}
+
+} // namespace
+
+int Path_Calibration(char *, TXTestData *, TXTestError *) {
+    if (ConfirmPopup("Test Operation", "Would you like to measure the Downconverter to UUT Path loss?") != 1)
+        return 1;
+    MessagePopup("Operator Action",
+                 "Connect one end of Cable xxxx to the RF port of the Down Converter (DX-402C).");
+    MessagePopup("Operator Action", "Connect a 20dB pad to the other end of Cable XXX and connect\n"
+                                    " that end to the QT-580 ANT port.");
+    if (!OpenConverter())
+        return 0;
+    hpESG_SetPower(gen_handle2, kGeneratorLevelDbm, hpESG_UNIT_DBM);
+    hpESG_SetFrequencyCW(gen_handle2, kPathFrequenciesMHz[0] * 1e6);
+    DwnCnvrt_Configure(DWNCVT_handle, 0, 0, 8, 0, 0);
+    hpe4418_configure(PMeter2_handle, 0, 0, 2);
+
+    hpESG_SetPowerOn(gen_handle2, 1);
+    double loss[kPathPoints] = {};
+    for (int i = 0; i < kPathPoints; ++i) {
+        double frequencyHz = kPathFrequenciesMHz[i] * 1e6;
+        hpESG_SetFrequencyCW(gen_handle2, frequencyHz);
+        Delay(0.5);
+        int status = 0;
+        if (!MeasureLoss(frequencyHz, &loss[i], &status)) {
+            hpESG_SetPowerOn(gen_handle2, 0);
+            char text[256];
+            hpe4418_error_message(PMeter2_handle, status, text);
+            char what[400];
+            std::snprintf(what, sizeof what, "The power meter gave no reading at %.0f MHz:\n%s",
+                          kPathFrequenciesMHz[i], text);
+            ReportFailure(what);
+            return 0;
+        }
+    }
+    hpESG_SetPowerOn(gen_handle2, 0);
+
+    std::string path = ResultPath();
+    std::snprintf(CalFile, sizeof CalFile, "%s", path.c_str());
+    if (!WriteResult(path, loss)) {
+        ReportFailure("Cannot write " + path + ".");
+        return 0;
+    }
+    MessagePopup("Operator Action",
+                 "Remove 20db pad from Cable XXX and connect that end to the UUT's Gen port ");
+    return 1;
+}

@@ -1,0 +1,124 @@
+#include "bench_fixture.h"
+#include "dwncnvrt.h"
+#include "instr/hpe4418.h"
+#include "simulated_converter.h"
+#include "temp_dir.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using ui_testing::PopupResponder;
+
+const char *const kConfirm = "Would you like to measure the Downconverter to UUT Path loss?";
+const char *const kConnectCable =
+    "Connect one end of Cable xxxx to the RF port of the Down Converter (DX-402C).";
+const char *const kConnectPad =
+    "Connect a 20dB pad to the other end of Cable XXX and connect\n that end to the QT-580 ANT port.";
+const char *const kRemovePad = "Remove 20db pad from Cable XXX and connect that end to the UUT's Gen port ";
+
+class PathCalibration : public BenchFunctions {
+  protected:
+    void SetUp() override {
+        BenchFunctions::SetUp();
+        ASSERT_NE(Call("Rack_INIT"), 0);
+        std::snprintf(Cal_Path, sizeof Cal_Path, "%s/", folder.path().c_str());
+    }
+    std::string ResultFile() const { return folder.file("DWNCVTR_cal.txt"); }
+
+    testsupport::TempDir folder;
+    ScopedConverter port{0x378};
+};
+
+TEST_F(PathCalibration, MeasuresFivePointsThroughTheConverterAndWritesTheFile) {
+    PopupResponder popups;
+    popups.Yes().Ok().Ok().Ok();
+    EXPECT_NE(Call("Path_Calibration"), 0);
+
+    ASSERT_EQ(popups.Count(), 4u);
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"Test Operation", kConfirm},
+        {"Operator Action", kConnectCable},
+        {"Operator Action", kConnectPad},
+        {"Operator Action", kRemovePad},
+    };
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(popups.Records()[i].title, expected[i].first);
+        EXPECT_EQ(popups.Records()[i].text, expected[i].second);
+    }
+    // The simulator's meter sees the generator's 0 dBm through 10 dB.
+    EXPECT_EQ(testsupport::ReadFileBytes(ResultFile()),
+              "     10.00\n     10.00\n     10.00\n     10.00\n     10.00\n");
+    EXPECT_EQ(port->received, (std::vector<int>{8, 8, 8})); // link check, initialisation, configuration
+
+    std::vector<std::string> frequencies;
+    for (const auto &command : sim.Commands("generator"))
+        if (command.rfind(":FREQ:CW", 0) == 0 || command.rfind(":OUTP:STAT", 0) == 0)
+            frequencies.push_back(command);
+    EXPECT_EQ(frequencies,
+              (std::vector<std::string>{":FREQ:CW 1801000000.000 HZ", ":OUTP:STAT ON",
+                                        ":FREQ:CW 1801000000.000 HZ", ":FREQ:CW 1901000000.000 HZ",
+                                        ":FREQ:CW 2201000000.000 HZ", ":FREQ:CW 2501000000.000 HZ",
+                                        ":FREQ:CW 2699000000.000 HZ", ":OUTP:STAT OFF"}));
+    EXPECT_TRUE(Contains(sim.Commands("meter"), "SENS1:FREQ 2699000000HZ"));
+}
+
+TEST_F(PathCalibration, ALevelChangeOnTheBenchShowsInTheFile) {
+    ASSERT_EQ(hpe4418_cmd(PMeter2_handle, "SIM:LOSS 12.5"), 0);
+    testsupport::WriteFileBytes(ResultFile(), "old contents that must go\n");
+    PopupResponder popups;
+    popups.Yes().Ok().Ok().Ok();
+    EXPECT_NE(Call("Path_Calibration"), 0);
+    EXPECT_EQ(testsupport::ReadFileBytes(ResultFile()),
+              "     12.50\n     12.50\n     12.50\n     12.50\n     12.50\n");
+}
+
+TEST_F(PathCalibration, DecliningMeasuresNothing) {
+    PopupResponder popups;
+    popups.No();
+    EXPECT_NE(Call("Path_Calibration"), 0);
+    EXPECT_FALSE(std::filesystem::exists(ResultFile()));
+    EXPECT_TRUE(port->received.empty());
+}
+
+TEST_F(PathCalibration, AMissingConverterStopsBeforeTheGeneratorIsTouched) {
+    port->answer = [](int) { return 0xFF; };
+    size_t before = sim.Commands("generator").size();
+    PopupResponder popups;
+    popups.Yes().Ok().Ok().Ok();
+    EXPECT_EQ(Call("Path_Calibration"), 0);
+    EXPECT_EQ(popups.Last().title, "Initialization Error");
+    EXPECT_EQ(popups.Last().text,
+              "Error initializing the RF Down Converter. Error:\nInvalid instrument handle.\n");
+    EXPECT_EQ(sim.Commands("generator").size(), before);
+    EXPECT_FALSE(std::filesystem::exists(ResultFile()));
+}
+
+TEST_F(PathCalibration, AMeterWithoutReadingsWritesNoFile) {
+    ASSERT_EQ(hpe4418_cmd(PMeter2_handle, "SIM:GARB ON"), 0);
+    PopupResponder popups;
+    popups.Yes().Ok().Ok().Ok();
+    EXPECT_EQ(Call("Path_Calibration"), 0);
+    EXPECT_EQ(popups.Last().title, "Path Calibration Error");
+    EXPECT_NE(popups.Last().text.find("at 1801 MHz"), std::string::npos) << popups.Last().text;
+    EXPECT_FALSE(std::filesystem::exists(ResultFile()));
+    EXPECT_EQ(sim.Commands("generator").back(), ":OUTP:STAT OFF");
+}
+
+TEST_F(PathCalibration, TheOlderBuildWritesIntoTheStationFolder) {
+    testsupport::TempDir station;
+    std::string folderPath = station.path().string() + "/TS-003/";
+    std::filesystem::create_directories(folderPath);
+    settings::Set(kLegacyCalFolderKey, folderPath);
+    SetBenchLegacyBuild(1);
+    PopupResponder popups;
+    popups.Yes().Ok().Ok().Ok();
+    EXPECT_NE(Call("Path_Calibration"), 0);
+    EXPECT_TRUE(std::filesystem::exists(folderPath + "DWNCVTR_cal.txt"));
+    EXPECT_FALSE(std::filesystem::exists(ResultFile()));
+}
+
+} // namespace
