@@ -1,4 +1,5 @@
 // Database-logging options of a sequence: defaults and copies.
+#include "db_options.h"
 #include "testexec.h"
 
 #include <cstring>
@@ -22,8 +23,11 @@ extern "C" TXDBInfo *DBDupOptions(const TXDBInfo *src) {
     if (!src)
         return nullptr;
     auto *copy = static_cast<TXDBInfo *>(TX_Malloc(sizeof(TXDBInfo)));
-    if (copy)
-        std::memcpy(copy, src, sizeof(TXDBInfo));
+    if (copy) {
+        // A caller's record may hold unterminated texts: copy field by field, terminated.
+        DBInitOptions(copy);
+        DBCopyOptionFields(copy, src);
+    }
     return copy;
 }
 
