@@ -1,0 +1,93 @@
+// Inner records of the INI text store, shared by its source files only.
+#pragma once
+
+#include "inifile.h"
+
+#include <memory>
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct IniItem {
+    std::string tag; // trimmed
+    std::string value;
+    int line = 0; // 0 when made in memory
+    int quoted = 0;
+    std::string comment; // empty: none
+};
+
+struct IniSection {
+    std::string name; // trimmed
+    std::vector<std::unique_ptr<IniItem>> items;
+    std::optional<std::vector<IniItem *>> index; // sorted copy used for lookup only
+    bool sorted = false;
+    int line = 0;
+    std::string comment;
+};
+
+struct IniTextStruct {
+    std::vector<std::unique_ptr<IniSection>> sections;
+    std::optional<std::vector<IniSection *>> index;
+    IniSection *lastSection = nullptr;
+    bool sorted = false;
+    int lineOfLastAccess = -1;
+    std::string separator = "=";
+    std::string outputSeparator = " = ";
+    char sectionStart = '[';
+    char sectionEnd = ']';
+    std::string commentToken = ";";
+    int duplicateChecking = 1;
+    Ini_SectionFilterFunc filter = nullptr;
+    void *filterData = nullptr;
+    std::vector<char> valueBuffer;
+    std::string leadingComment;
+    std::string trailingComment;
+};
+
+namespace ini {
+
+inline constexpr size_t kMaxLine = 255;      // bytes of a line kept on reading
+inline constexpr size_t kPieceLength = 80;   // longest value written on one line
+inline constexpr size_t kMaxTokenLength = 7; // separator and comment tokens
+inline constexpr const char *kLineBreak = "\r\n";
+inline constexpr const char *kPieceInfix = " Line";
+
+// Text helpers (ini_text.cpp).
+bool IsSpace(char c);
+std::string_view Trim(std::string_view text);
+std::string_view TrimEnd(std::string_view text);
+int CompareNames(std::string_view a, std::string_view b); // case-insensitive, by lower case
+bool SameName(std::string_view a, std::string_view b);
+// Bytes of the character at pos: 2 to 4 for a complete multi-byte character (byte by byte in the
+// older build), else 1.
+size_t CharLength(std::string_view text, size_t pos);
+// The longest prefix of at most maxBytes bytes that splits no multi-byte character.
+size_t CutLength(std::string_view text, size_t maxBytes);
+bool HasLineBreak(std::string_view text);
+std::string Escape(std::string_view raw);
+std::string Unescape(std::string_view stored);
+
+// Structure (ini_object.cpp).
+IniSection *FindSection(IniTextStruct *object, std::string_view name);
+IniItem *FindItem(IniTextStruct *object, IniSection *section, std::string_view tag);
+void InsertSection(IniTextStruct *object, std::unique_ptr<IniSection> section);
+void InsertItem(IniSection *section, std::unique_ptr<IniItem> item, std::optional<size_t> position);
+void RebuildIndexes(IniTextStruct *object);
+int PutValue(IniTextStruct *object, const char *section, const char *tag, std::string value, int quoted);
+
+// Reading and writing (ini_read.cpp, ini_write.cpp).
+void JoinMultiLineItems(IniSection *section);
+int WriteText(IniTextStruct *object, Ini_LinePutterFunc putter, void *destination);
+
+// Runs body, turning a failed allocation into the store's out-of-memory code.
+template <typename Body> int Guarded(Body body) {
+    try {
+        return body();
+    } catch (const std::bad_alloc &) {
+        return INI_ERR_OUT_OF_MEMORY;
+    }
+}
+
+} // namespace ini

@@ -1,0 +1,344 @@
+// The INI object: creation, tokens, sorting, indexes, lookup and removal.
+#include "ini_internal.h"
+
+#include <algorithm>
+
+namespace {
+
+bool NameLess(std::string_view a, std::string_view b) {
+    return ini::CompareNames(a, b) < 0;
+}
+
+template <typename Ptr> auto ByName(const Ptr &p) -> std::string_view {
+    if constexpr (requires { p->name; })
+        return p->name;
+    else
+        return p->tag;
+}
+
+// First element whose name equals key in a range sorted by name, or end.
+template <typename It> It BinaryFind(It first, It last, std::string_view key) {
+    It it = std::lower_bound(first, last, key,
+                             [](const auto &p, std::string_view k) { return NameLess(ByName(p), k); });
+    return (it != last && ini::CompareNames(ByName(*it), key) == 0) ? it : last;
+}
+
+template <typename It> It LinearFind(It first, It last, std::string_view key) {
+    return std::find_if(first, last, [&](const auto &p) { return ini::CompareNames(ByName(p), key) == 0; });
+}
+
+// Position after every element that sorts before or equal to name.
+template <typename Vec> size_t SortedPosition(const Vec &v, std::string_view name) {
+    auto it = std::upper_bound(v.begin(), v.end(), name,
+                               [](std::string_view k, const auto &p) { return NameLess(k, ByName(p)); });
+    return static_cast<size_t>(it - v.begin());
+}
+
+template <typename Vec> void StableSortByName(Vec &v) {
+    std::stable_sort(v.begin(), v.end(),
+                     [](const auto &a, const auto &b) { return NameLess(ByName(a), ByName(b)); });
+}
+
+template <typename Owned> std::vector<typename Owned::value_type::pointer> SortedIndex(const Owned &owned) {
+    std::vector<typename Owned::value_type::pointer> index;
+    index.reserve(owned.size());
+    for (const auto &p : owned)
+        index.push_back(p.get());
+    StableSortByName(index);
+    return index;
+}
+
+template <typename Vec, typename T> void EraseValue(Vec &v, T *value) {
+    std::erase(v, value);
+}
+
+int CopyOneSection(IniTextStruct *from, IniSection *section, IniTextStruct *to, const std::string &toName,
+                   int overwrite) {
+    if (overwrite)
+        Ini_RemoveSection(to, toName.c_str());
+    for (const auto &item : section->items) {
+        int status = ini::PutValue(to, toName.c_str(), item->tag.c_str(), item->value, 1);
+        if (status < 0)
+            return status;
+    }
+    (void)from;
+    return 0;
+}
+
+} // namespace
+
+namespace ini {
+
+IniSection *FindSection(IniTextStruct *object, std::string_view name) {
+    name = Trim(name);
+    if (object->lastSection && CompareNames(object->lastSection->name, name) == 0)
+        return object->lastSection;
+    IniSection *found = nullptr;
+    if (object->index) {
+        auto it = BinaryFind(object->index->begin(), object->index->end(), name);
+        found = it == object->index->end() ? nullptr : *it;
+    } else {
+        auto &s = object->sections;
+        auto it =
+            object->sorted ? BinaryFind(s.begin(), s.end(), name) : LinearFind(s.begin(), s.end(), name);
+        found = it == s.end() ? nullptr : it->get();
+    }
+    if (found)
+        object->lastSection = found;
+    return found;
+}
+
+IniItem *FindItem(IniTextStruct *object, IniSection *section, std::string_view tag) {
+    tag = Trim(tag);
+    IniItem *found = nullptr;
+    if (section->index) {
+        auto it = BinaryFind(section->index->begin(), section->index->end(), tag);
+        found = it == section->index->end() ? nullptr : *it;
+    } else {
+        auto &items = section->items;
+        auto it = section->sorted ? BinaryFind(items.begin(), items.end(), tag)
+                                  : LinearFind(items.begin(), items.end(), tag);
+        found = it == items.end() ? nullptr : it->get();
+    }
+    if (found)
+        object->lineOfLastAccess = found->line;
+    return found;
+}
+
+void InsertSection(IniTextStruct *object, std::unique_ptr<IniSection> section) {
+    IniSection *raw = section.get();
+    if (object->index) // reserve first so a failed allocation leaves both lists as they were
+        object->index->reserve(object->index->size() + 1);
+    size_t pos = object->sorted ? SortedPosition(object->sections, raw->name) : object->sections.size();
+    object->sections.insert(object->sections.begin() + static_cast<long>(pos), std::move(section));
+    if (object->index) {
+        size_t at = SortedPosition(*object->index, raw->name);
+        object->index->insert(object->index->begin() + static_cast<long>(at), raw);
+    }
+}
+
+void InsertItem(IniSection *section, std::unique_ptr<IniItem> item, std::optional<size_t> position) {
+    IniItem *raw = item.get();
+    if (section->index)
+        section->index->reserve(section->index->size() + 1);
+    size_t pos = section->items.size();
+    if (section->sorted)
+        pos = SortedPosition(section->items, raw->tag);
+    else if (position)
+        pos = std::min(*position, pos);
+    section->items.insert(section->items.begin() + static_cast<long>(pos), std::move(item));
+    if (section->index) {
+        size_t at = SortedPosition(*section->index, raw->tag);
+        section->index->insert(section->index->begin() + static_cast<long>(at), raw);
+    }
+}
+
+void RebuildIndexes(IniTextStruct *object) {
+    object->index = SortedIndex(object->sections);
+    for (auto &section : object->sections)
+        section->index = SortedIndex(section->items);
+}
+
+} // namespace ini
+
+using namespace ini;
+
+extern "C" {
+
+IniText Ini_New(int sorted) {
+    try {
+        auto object = std::make_unique<IniTextStruct>();
+        object->sorted = sorted != 0;
+        return object.release();
+    } catch (const std::bad_alloc &) {
+        return nullptr;
+    }
+}
+
+void Ini_Dispose(IniText object) {
+    delete object;
+}
+
+int Ini_SetTokens(IniText object, char sectionStart, char sectionEnd, const char *separator,
+                  const char *comment) {
+    if (!object)
+        return INI_ERR_NULL_ARGUMENT;
+    if (sectionStart)
+        object->sectionStart = sectionStart;
+    if (sectionEnd)
+        object->sectionEnd = sectionEnd;
+    if (separator && *separator) {
+        object->separator = std::string(separator).substr(0, kMaxTokenLength);
+        object->outputSeparator = " " + object->separator + " ";
+    }
+    if (comment && *comment)
+        object->commentToken = std::string(comment).substr(0, kMaxTokenLength);
+    return 0;
+}
+
+int Ini_SetSectionFilter(IniText object, Ini_SectionFilterFunc filter, void *data) {
+    if (!object)
+        return INI_ERR_NULL_ARGUMENT;
+    object->filter = filter;
+    object->filterData = data;
+    return 0;
+}
+
+int Ini_SetDuplicateChecking(IniText object, int on) {
+    if (!object)
+        return INI_ERR_NULL_ARGUMENT;
+    int previous = object->duplicateChecking;
+    object->duplicateChecking = on;
+    return previous;
+}
+
+void Ini_Sort(IniText object) {
+    if (!object)
+        return;
+    for (auto &section : object->sections) {
+        StableSortByName(section->items);
+        section->sorted = true;
+    }
+    StableSortByName(object->sections);
+    object->sorted = true;
+}
+
+void Ini_DisableSorting(IniText object) {
+    if (!object)
+        return;
+    object->sorted = false;
+    for (auto &section : object->sections)
+        section->sorted = false;
+}
+
+int Ini_SortInternally(IniText object) {
+    if (!object)
+        return INI_ERR_NULL_ARGUMENT;
+    try {
+        RebuildIndexes(object);
+        return 0;
+    } catch (const std::bad_alloc &) {
+        Ini_DisableInternalSorting(object);
+        return INI_ERR_OUT_OF_MEMORY;
+    }
+}
+
+void Ini_DisableInternalSorting(IniText object) {
+    if (!object)
+        return;
+    object->index.reset();
+    for (auto &section : object->sections)
+        section->index.reset();
+}
+
+int Ini_NumberOfSections(IniText object) {
+    return object ? static_cast<int>(object->sections.size()) : INI_ERR_NULL_ARGUMENT;
+}
+
+int Ini_NthSectionName(IniText object, int n, char **name) {
+    if (!object || !name)
+        return INI_ERR_NULL_ARGUMENT;
+    if (n < 1 || static_cast<size_t>(n) > object->sections.size())
+        return 0;
+    *name = object->sections[static_cast<size_t>(n) - 1]->name.data();
+    return 1;
+}
+
+int Ini_SectionExists(IniText object, const char *section) {
+    return object && section && FindSection(object, section) ? 1 : 0;
+}
+
+int Ini_NumberOfItems(IniText object, const char *section) {
+    IniSection *found = object && section ? FindSection(object, section) : nullptr;
+    return found ? static_cast<int>(found->items.size()) : 0;
+}
+
+int Ini_NthItemName(IniText object, const char *section, int n, char **tag) {
+    if (!object || !section)
+        return 0;
+    if (!tag)
+        return INI_ERR_NULL_ARGUMENT;
+    IniSection *found = FindSection(object, section);
+    if (!found || n < 1 || static_cast<size_t>(n) > found->items.size())
+        return 0;
+    *tag = found->items[static_cast<size_t>(n) - 1]->tag.data();
+    return 1;
+}
+
+int Ini_ItemExists(IniText object, const char *section, const char *tag) {
+    if (!object || !section || !tag)
+        return INI_ERR_NULL_ARGUMENT;
+    IniSection *found = FindSection(object, section);
+    return found && FindItem(object, found, tag) ? 1 : 0;
+}
+
+int Ini_ItemOrMultiLineItemExists(IniText object, const char *section, const char *tag) {
+    return Ini_ItemExists(object, section, tag);
+}
+
+int Ini_LineOfLastAccess(IniText object) {
+    return object ? object->lineOfLastAccess : INI_ERR_NULL_ARGUMENT;
+}
+
+int Ini_RemoveSection(IniText object, const char *section) {
+    if (!object || !section)
+        return 0;
+    IniSection *found = FindSection(object, section);
+    if (!found)
+        return 0;
+    if (object->lastSection == found)
+        object->lastSection = nullptr;
+    if (object->index)
+        EraseValue(*object->index, found);
+    std::erase_if(object->sections, [found](const auto &p) { return p.get() == found; });
+    return 1;
+}
+
+int Ini_RemoveItem(IniText object, const char *section, const char *tag) {
+    if (!object || !section || !tag)
+        return 0;
+    IniSection *found = FindSection(object, section);
+    if (!found)
+        return 0;
+    std::string_view key = Trim(tag);
+    auto matches = [key](const IniItem *item) { return CompareNames(item->tag, key) == 0; };
+    if (found->index)
+        std::erase_if(*found->index, matches);
+    size_t removed = std::erase_if(found->items, [&](const auto &p) { return matches(p.get()); });
+    return removed ? 1 : 0;
+}
+
+int Ini_CopySection(IniText from, const char *section, IniText to, int overwrite) {
+    if (!from || !to)
+        return INI_ERR_NULL_ARGUMENT;
+    if (from == to)
+        return 0;
+    return Guarded([&] {
+        if (section) {
+            IniSection *found = FindSection(from, section);
+            return found ? CopyOneSection(from, found, to, found->name, overwrite) : 0;
+        }
+        for (const auto &s : from->sections) {
+            int status = CopyOneSection(from, s.get(), to, s->name, overwrite);
+            if (status < 0)
+                return status;
+        }
+        return 0;
+    });
+}
+
+int Ini_CopySectionEx(IniText from, const char *fromSection, IniText to, const char *toSection,
+                      int overwrite) {
+    if (Ini_LegacyProfile())
+        return INI_ERR_NOT_AVAILABLE;
+    if (!from || !to || !fromSection || !toSection)
+        return INI_ERR_NULL_ARGUMENT;
+    if (from == to)
+        return 0;
+    return Guarded([&] {
+        IniSection *found = FindSection(from, fromSection);
+        return found ? CopyOneSection(from, found, to, std::string(Trim(toSection)), overwrite) : 0;
+    });
+}
+
+} // extern "C"
