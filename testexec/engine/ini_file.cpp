@@ -1,13 +1,12 @@
 // Writing an object to a file: the text goes to a temporary file beside the target, which then
 // takes the target's place in one step, so a failure leaves the old file as it was.
 #include "ini_internal.h"
+#include "toolbox/toolbox.h"
 
 #include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
-#include <unistd.h>
 
 using namespace ini;
 
@@ -57,35 +56,32 @@ extern "C" int Ini_WriteToFile(IniText object, const char *path) {
         int flushed = FlushStream(stdout);
         return status < 0 ? status : flushed;
     }
-    // TEMPORARY until the toolbox lands: writability, temporary file and replacement.
-    struct stat target {};
-    bool exists = ::stat(path, &target) == 0;
-    if (exists && (target.st_mode & 0222) == 0)
+    int writable = 0;
+    int status = GetFileWritability(path, &writable);
+    if (status < 0)
+        return status;
+    if (!writable)
         return INI_ERR_PERMISSION_DENIED;
-    std::filesystem::path folder = std::filesystem::path(path).parent_path();
+
+    std::string folder = std::filesystem::path(path).parent_path().string();
     std::string tempPath;
-    int fd = -1;
-    for (int n = 0; n <= 999 && fd < 0; ++n) {
-        tempPath = (folder / ("ini$$" + std::to_string(n) + ".TMP")).string();
-        fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return INI_ERR_CREATE_TEMP_FILE;
-    }
-    if (fd < 0)
-        return INI_ERR_NO_TEMP_FILE_NAME;
-    FILE *file = fdopen(fd, "wb");
+    FILE *file = nullptr;
+    status = CreateAndOpenTemporaryFile(folder.empty() ? "." : folder.c_str(), "ini$$", "TMP", "wb",
+                                        &tempPath, &file);
+    if (status < 0)
+        return status;
     StreamDestination out{file};
-    int status = Ini_WriteGeneric(object, StreamPutter, &out);
+    status = Ini_WriteGeneric(object, StreamPutter, &out);
     if (status >= 0)
         status = FlushStream(file);
-    if (status >= 0 && ::fsync(fd) != 0)
+    // The new file keeps the permission bits of the file it replaces.
+    struct stat target {};
+    if (status >= 0 && ::stat(path, &target) == 0 && ::fchmod(fileno(file), target.st_mode & 07777) != 0)
         status = ErrnoCode(errno);
-    if (status >= 0 && exists)
-        ::fchmod(fd, target.st_mode & 07777);
     if (std::fclose(file) != 0 && status >= 0)
         status = ErrnoCode(errno);
-    if (status >= 0 && std::rename(tempPath.c_str(), path) != 0)
-        status = ErrnoCode(errno);
+    if (status >= 0)
+        status = DeleteAndRename(tempPath.c_str(), path);
     if (status < 0)
         std::remove(tempPath.c_str());
     return status;

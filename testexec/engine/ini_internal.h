@@ -56,6 +56,7 @@ inline constexpr const char *kPieceInfix = " Line";
 
 // Text helpers (ini_text.cpp).
 bool IsSpace(char c);
+int HexValue(char c); // 0 to 15, or -1 for no hex digit
 std::string_view Trim(std::string_view text);
 std::string_view TrimEnd(std::string_view text);
 int CompareNames(std::string_view a, std::string_view b); // case-insensitive, by lower case

@@ -52,8 +52,8 @@ template <typename Vec, typename T> void EraseValue(Vec &v, T *value) {
     std::erase(v, value);
 }
 
-int CopyOneSection(IniTextStruct *from, IniSection *section, IniTextStruct *to, const std::string &toName,
-                   int overwrite) {
+// Copies a section item by item as raw strings.
+int CopyOneSection(const IniSection *section, IniTextStruct *to, const std::string &toName, int overwrite) {
     if (overwrite)
         Ini_RemoveSection(to, toName.c_str());
     for (const auto &item : section->items) {
@@ -61,7 +61,6 @@ int CopyOneSection(IniTextStruct *from, IniSection *section, IniTextStruct *to, 
         if (status < 0)
             return status;
     }
-    (void)from;
     return 0;
 }
 
@@ -316,10 +315,10 @@ int Ini_CopySection(IniText from, const char *section, IniText to, int overwrite
     return Guarded([&] {
         if (section) {
             IniSection *found = FindSection(from, section);
-            return found ? CopyOneSection(from, found, to, found->name, overwrite) : 0;
+            return found ? CopyOneSection(found, to, found->name, overwrite) : 0;
         }
         for (const auto &s : from->sections) {
-            int status = CopyOneSection(from, s.get(), to, s->name, overwrite);
+            int status = CopyOneSection(s.get(), to, s->name, overwrite);
             if (status < 0)
                 return status;
         }
@@ -337,7 +336,7 @@ int Ini_CopySectionEx(IniText from, const char *fromSection, IniText to, const c
         return 0;
     return Guarded([&] {
         IniSection *found = FindSection(from, fromSection);
-        return found ? CopyOneSection(from, found, to, std::string(Trim(toSection)), overwrite) : 0;
+        return found ? CopyOneSection(found, to, std::string(Trim(toSection)), overwrite) : 0;
     });
 }
 

@@ -19,15 +19,6 @@ bool IsContinuation(std::string_view text, size_t pos, unsigned char low = 0x80,
     return c >= low && c <= high;
 }
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 } // namespace
 
 extern "C" void Ini_SetLegacyProfile(int on) {
@@ -38,6 +29,16 @@ extern "C" int Ini_LegacyProfile(void) {
 }
 
 namespace ini {
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
 
 bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';

@@ -1,5 +1,6 @@
 // Putting and getting values: conversions, lookups, structure and copies.
 #include "ini_test_util.h"
+#include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,8 @@
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <spawn.h>
+#include <sys/wait.h>
 
 using namespace initest;
 
@@ -118,17 +121,39 @@ TEST(IniValues, GetBooleanTable) {
     }
 }
 
+// A locale with a decimal comma: an installed one, or one built into a temporary folder.
+bool UseCommaLocale(const testsupport::TempDir &dir) {
+    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
+        return true;
+    std::string target = dir.file("de_DE.UTF-8");
+    const char *argv[] = {"localedef", "-i", "de_DE", "-f", "UTF-8", target.c_str(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "localedef", nullptr, nullptr, const_cast<char **>(argv), environ) != 0)
+        return false;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    setenv("LOCPATH", dir.path().c_str(), 1);
+    bool ok = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+    unsetenv("LOCPATH");
+    return ok;
+}
+
 TEST(IniValues, NumbersIgnoreTheProgramsLocale) {
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
+    testsupport::TempDir dir;
+    if (!UseCommaLocale(dir))
         GTEST_SKIP() << "no locale with a decimal comma on this machine";
     auto ini = MakeIni();
     Ini_PutDouble(ini.get(), "S", "d", 2.5);
-    double out = 0;
-    int status = Ini_GetDouble(ini.get(), "S", "d", &out);
+    Ini_PutRawString(ini.get(), "S", "e", "0.25");
+    double d = 0, e = 0;
+    int statusD = Ini_GetDouble(ini.get(), "S", "d", &d);
+    int statusE = Ini_GetDouble(ini.get(), "S", "e", &e);
     std::setlocale(LC_NUMERIC, "C");
-    EXPECT_EQ(WriteToString(ini.get()), "[S]\r\nd = 2.5\r\n\r\n");
-    EXPECT_EQ(status, 1);
-    EXPECT_EQ(out, 2.5);
+    EXPECT_EQ(WriteToString(ini.get()), "[S]\r\nd = 2.5\r\ne = \"0.25\"\r\n\r\n");
+    EXPECT_EQ(statusD, 1);
+    EXPECT_EQ(d, 2.5);
+    EXPECT_EQ(statusE, 1);
+    EXPECT_EQ(e, 0.25);
 }
 
 TEST(IniValues, StringGetters) {
