@@ -362,6 +362,68 @@ char *TX_FormatLimitValue(double value);
    outside 0 to 12. */
 const char *TX_GetCompareTypeWord(int compType);
 
+/* ---- Sequence and step attributes ------------------------------------------------------------ */
+
+/* Reads attribute attr of a sequence (step number -1) or of a step (its 1-based number; a number
+   below 1 means the current step) into *value: int, short, double, char * (a fresh copy, null for
+   an absent text where the attribute says so), char *[4] or char *[8] (filled with copies) or
+   TXDBInfo * (a fresh copy). A step number selects that step for the call only. */
+int TX_GetSeqAttribute(int seqId, int stepNum, int attr, void *value);
+/* Writes an attribute; the value follows as int (int and short attributes), double (202, 203),
+   char *, char ** (the array of 4 or 8 texts) or TXDBInfo *. Step attributes need a step number. */
+int TX_SetSeqAttribute(int seqId, int stepNum, int attr, ...);
+/* The same with a pointer to the value: int *, double *, char **, char *** or TXDBInfo **. */
+int TX_SetSeqAttributeFromParmInfo(int seqId, int stepNum, int attr, void *valuePtr);
+/* Older interface: info codes 1 to 42 mapped onto the attributes of the last sequence looked up,
+   step number -1. TX_SetEngineInfo's value points at a double (codes 6, 7), a short or an int for
+   numbers, and is the text, array or options pointer itself otherwise. */
+int TX_GetEngineInfo(short code, void *value);
+int TX_SetEngineInfo(short code, void *value);
+
+/* ---- Preconditions ------------------------------------------------------------------------------ */
+
+typedef enum PCNodeType { PC_ALL_OF = 0, PC_ANY_OF = 1, PC_CONDITION = 2, PC_EMPTY = 3 } PCNodeType;
+
+/* Result of step stepNumber (1-based) in the current pass: a TXResult. */
+typedef int (*PCResultFn)(void *context, int stepNumber);
+
+/* New node with a copy of name; null when name is null or memory runs out. */
+PCNode *PC_NewNode(int type, int required, int stepIndex, const char *name);
+/* New PC_EMPTY node, required 1, the next temporary index (-10, -11, ...), no name. */
+PCNode *PC_NewEmptyNode(void);
+/* Deep copy of a node with its members and following siblings: 1, or 0 (and *out null). */
+int PC_DupNode(PCNode **out, const PCNode *tree);
+/* Frees one node (not its members or siblings). */
+void PC_FreeNode(PCNode *node);
+/* Frees a node with its members and its following siblings. */
+void PC_FreeTree(PCNode *tree);
+/* Array of n null entries made with TX_Malloc (freed with TX_Free); null when n < 1. */
+PCNode **PC_Init(int n);
+/* Tree of step stepIndex (0-based), owned by the sequence; null when it has none. */
+PCNode *PC_GetTestPreConditions(int seqId, int stepIndex);
+/* Replaces a sequence's trees by copies of newCount given trees (null or an empty root: none).
+   The new set is built before the old one is dropped. 1, or 0 when out of memory or no sequence. */
+int PC_ApplyEdits(int seqId, PCNode **trees, int oldCount, int newCount);
+/* 1 when the tree holds (no tree holds). */
+int PC_EvalPreconditions(PCResultFn resultFn, void *context, const PCNode *tree);
+
+/* The editor's editable copy of a sequence's trees and the one-tree clipboard. Each returns 1, or
+   0 when a copy failed or a position is outside the entries. */
+int PC_SetupEdit(int seqId, int n);
+PCNode *PC_GetEditablePreConditions(int count, int n);
+int PC_PutEditablePreConditions(int count, int n, PCNode *tree); /* takes the tree */
+int PC_Grow(int count, int position);
+int PC_Cut(int count, int position);
+int PC_Copy(int position);
+int PC_Paste(int count, int position);
+void PC_EndEdit(int count);
+
+/* Text form of a step's precondition (0-based index), each line begun with linePrefix (may be
+   null). The engine owns the text until the next call. */
+const char *TX_GetTestPreconditions(int seqId, int stepIndex, const char *linePrefix);
+/* Frees the text of TX_GetTestPreconditions (engine close). */
+void TX_FreePreconditionText(void);
+
 /* ---- Database options (defaults and copies) ------------------------------------------------------- */
 
 /* Sets a record to the defaults of a new sequence. */
@@ -373,6 +435,7 @@ TXDBInfo *TX_DBGetInfo(int seqId);
 
 #ifdef __cplusplus
 }
+#include "txattributes.h"
 #include "txrecords.h"
 #endif
 

@@ -21,6 +21,11 @@ struct PCNode {
     int required = 1;              // condition: 1 must have passed ("PASS"), 0 must not ("FAIL")
     int stepIndex = 0;             // condition: 0-based index of the named step
     std::string name;              // condition: name of the named step
+
+    PCNode() = default;
+    ~PCNode(); // frees members and siblings without deep recursion
+    PCNode(const PCNode &) = delete;
+    PCNode &operator=(const PCNode &) = delete;
 };
 
 // One step of a sequence (test, goto or subsequence), or one of the four sequence-level functions.
@@ -118,5 +123,7 @@ int TX_ReplaceSequenceRec(int seqId, std::unique_ptr<TXSequence> record);
 int TXCheckStepLimits(const TXStep &step, TXTestData *data);
 // Limit text of a comparison as a std::string (see TX_GenerateCompareTypeString).
 std::string TXCompareTypeString(int compType, double low, double high);
+// Deep copy of a precondition node with its members and following siblings (throws std::bad_alloc).
+std::unique_ptr<PCNode> TXCopyPreconditionTree(const PCNode *tree);
 // A limit value in the shared number format (see TX_FormatLimitValue).
 std::string TXFormatLimitValue(double value);
