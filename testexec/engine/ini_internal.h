@@ -66,6 +66,7 @@ bool SameName(std::string_view a, std::string_view b);
 size_t CharLength(std::string_view text, size_t pos);
 // The longest prefix of at most maxBytes bytes that splits no multi-byte character.
 size_t CutLength(std::string_view text, size_t maxBytes);
+// CR, LF or NUL: bytes that would split a line or cut a text short.
 bool HasLineBreak(std::string_view text);
 std::string Escape(std::string_view raw);
 std::string Unescape(std::string_view stored);

@@ -106,7 +106,7 @@ size_t CutLength(std::string_view text, size_t maxBytes) {
 }
 
 bool HasLineBreak(std::string_view text) {
-    return text.find_first_of("\r\n") != std::string_view::npos;
+    return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
 }
 
 std::string Escape(std::string_view raw) {
