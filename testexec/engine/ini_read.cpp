@@ -177,7 +177,7 @@ void JoinMultiLineItems(IniSection *section) {
         while (end < items.size() && ParsePiece(items[end]->tag, &nextBase, &number) && number != 1)
             ++end;
         IniItem &first = *items[i];
-        first.tag = std::string(base);
+        first.tag = std::string(TrimEnd(base)); // "Tag  Line0001" names "Tag", as a one-line item would
         for (size_t k = i + 1; k < end; ++k) {
             first.value += items[k]->value;
             if (!items[k]->comment.empty()) // keep a comment found inside the run

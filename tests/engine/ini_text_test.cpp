@@ -180,11 +180,15 @@ TEST(IniText, JoinsMultiLineItems) {
         {"number beyond int32 is no piece", "A Line0001=x\nA Line2147483648=y\n", "A=x;A Line2147483648=y;"},
         {"largest int32 number joins", "A Line0001=x\nA Line2147483647=y\n", "A=xy;"},
         {"first occurrence of the infix counts", "A Line Line0001=x\n", "A Line Line0001=x;"},
+        {"blanks before the infix are not part of the name", "A  Line0001=x\nA  Line0002=y\n", "A=xy;"},
     };
     for (const auto &c : cases) {
         auto ini = MakeIni();
         ReadFromString(ini.get(), "[S]\n" + c.text);
         EXPECT_EQ(Dump(ini.get()), "[S]" + c.dump) << c.name;
+        char *tag = nullptr;
+        ASSERT_EQ(Ini_NthItemName(ini.get(), "S", 1, &tag), 1) << c.name;
+        EXPECT_EQ(Ini_ItemExists(ini.get(), "S", tag), 1) << c.name << ": the joined name is found again";
     }
 }
 
