@@ -8,6 +8,7 @@
 #include "instr/session.h"
 #include "settings/settings.h"
 #include "ui/userint.h"
+#include "util/build_profile.h"
 #include "util/module_loader.h"
 #include "util/utility.h"
 
@@ -24,8 +25,6 @@ char errBuffer[256] = "";
 int ECPCal = 0;
 
 namespace {
-
-int sLegacyBuild = 0;
 
 std::string Resource(const char *key, const char *fallback) {
     return settings::GetString(key, fallback);
@@ -54,10 +53,10 @@ void ReportInitFailure(const char *instrument, const char *driverText) {
 }
 
 void SetBenchLegacyBuild(int legacy) {
-    sLegacyBuild = legacy ? 1 : 0;
+    SetLegacyBuild(legacy);
 }
 int BenchLegacyBuild() {
-    return sLegacyBuild;
+    return IsLegacyBuild();
 }
 
 int Rack_INIT(char *, TXTestData *data, TXTestError *) {
@@ -65,8 +64,8 @@ int Rack_INIT(char *, TXTestData *data, TXTestError *) {
     CloseEarlierSessions();
     SendIFC(0);
 
-    meter_status = hpe4418_init(Resource(kMeterResourceKey, kMeterResourceDefault).c_str(), sLegacyBuild, 1,
-                                &PMeter2_handle);
+    meter_status = hpe4418_init(Resource(kMeterResourceKey, kMeterResourceDefault).c_str(), IsLegacyBuild(),
+                                1, &PMeter2_handle);
     if (meter_status != 0) {
         hpe4418_error_message(PMeter2_handle, meter_status, text);
         ReportInitFailure("HP4418Power Meter", text);

@@ -1,12 +1,11 @@
 // Text helpers of the INI store: trimming, name comparison, character lengths and escaping.
 #include "ini_internal.h"
+#include "util/build_profile.h"
 
 #include <algorithm>
 #include <cstdio>
 
 namespace {
-bool gLegacyProfile = false;
-
 unsigned char Lower(char c) {
     unsigned char u = static_cast<unsigned char>(c);
     return (u >= 'A' && u <= 'Z') ? static_cast<unsigned char>(u - 'A' + 'a') : u;
@@ -21,11 +20,12 @@ bool IsContinuation(std::string_view text, size_t pos, unsigned char low = 0x80,
 
 } // namespace
 
+// The INI store follows the station's build profile.
 extern "C" void Ini_SetLegacyProfile(int on) {
-    gLegacyProfile = on != 0;
+    SetLegacyBuild(on);
 }
 extern "C" int Ini_LegacyProfile(void) {
-    return gLegacyProfile ? 1 : 0;
+    return IsLegacyBuild();
 }
 
 namespace ini {
@@ -73,7 +73,7 @@ bool SameName(std::string_view a, std::string_view b) {
 // Multi-byte characters are complete UTF-8 sequences; any other byte stands alone, so texts in a
 // single-byte code page are handled exactly as byte by byte.
 size_t CharLength(std::string_view text, size_t pos) {
-    if (gLegacyProfile || pos >= text.size())
+    if (IsLegacyBuild() || pos >= text.size())
         return 1;
     unsigned char c = static_cast<unsigned char>(text[pos]);
     if (c >= 0xC2 && c <= 0xDF)
