@@ -9,8 +9,9 @@ function(calstation_add_test name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} calstation_testsupport GTest::gtest GTest::gmock)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 120
-               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CALSTATION_SOURCE_DIR=${PROJECT_SOURCE_DIR};CALSTATION_BUILD_DIR=${PROJECT_BINARY_DIR}")
+    PROPERTIES TIMEOUT 120 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  # The folders of the source and build trees are compiled into the test support
+  # library: a discovered test takes only one environment variable reliably.
 endfunction()
 
 # calstation_add_fuzzer(<name> SOURCES <files...> LIBS <targets...>)
