@@ -3,6 +3,7 @@
 #include "ui/userint.h"
 
 #include <QApplication>
+#include <algorithm>
 
 namespace {
 std::string gLastErrorDetail;
@@ -17,6 +18,15 @@ bool HaveApplication() {
 int Fail(int status, std::string detail) {
     gLastErrorDetail = std::move(detail);
     return status;
+}
+
+int CopyOut(const std::string &text, char *buffer, size_t bufferSize) {
+    if (buffer == nullptr || bufferSize == 0)
+        return Fail(UIE_BAD_ARGUMENT, "null or empty text buffer");
+    size_t n = std::min(text.size(), bufferSize - 1);
+    text.copy(buffer, n);
+    buffer[n] = '\0';
+    return 0;
 }
 
 QString Q(const char *text) {
@@ -71,6 +81,14 @@ const char *UILErrorString(int status) {
         return "No popup panel is installed.";
     case UIE_BAD_ARGUMENT:
         return "An argument is invalid.";
+    case UIE_USER_CANCELLED:
+        return "The operator cancelled.";
+    case UIE_CALLBACK_CONFLICT:
+        return "A callback name is registered with two different functions.";
+    case UIE_NOT_OPERABLE:
+        return "The operator cannot use this control now.";
+    case UIE_PRINT_FAILED:
+        return "Printing failed.";
     default:
         return "Unknown user interface error.";
     }

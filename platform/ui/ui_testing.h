@@ -5,6 +5,11 @@
 // the running test with its title and text and is answered with Cancel, so a test never
 // hangs on a popup. Without any responder, a popup on the offscreen platform ends the
 // program with its title and text (a test process cannot answer it).
+//
+// OperatorScript plays the operator while the code under test waits in RunUserInterface
+// or GetUserEvent: each time the wait has nothing left to do, the next scripted action
+// runs (usually an injected commit, see ui_hooks.h). A wait with no action left fails the
+// test and ends the program rather than hanging.
 #pragma once
 
 #include "ui/ui_hooks.h"
@@ -73,6 +78,56 @@ class PopupResponder {
     std::deque<Script> answers_;
     std::vector<PopupRecord> records_;
     PopupHandler previous_;
+};
+
+class OperatorScript {
+  public:
+    using Action = std::function<void()>;
+
+    OperatorScript() {
+        previous_ = SetWaitHandler([this](WaitKind kind) { return Next(kind); });
+    }
+    ~OperatorScript() {
+        SetWaitHandler(std::move(previous_));
+        if (!actions_.empty())
+            ADD_FAILURE() << actions_.size() << " scripted operator action(s) never ran";
+    }
+    OperatorScript(const OperatorScript &) = delete;
+    OperatorScript &operator=(const OperatorScript &) = delete;
+
+    OperatorScript &Then(Action action) {
+        actions_.push_back(std::move(action));
+        return *this;
+    }
+    // Common actions; a refused injection fails the test.
+    OperatorScript &Commit(int panel, int control) {
+        return Then(
+            [panel, control] { EXPECT_EQ(CommitControl(panel, control), 0) << "commit " << control; });
+    }
+    OperatorScript &Choose(int menuBar, int item) {
+        return Then([menuBar, item] { EXPECT_EQ(ChooseMenuItem(menuBar, item), 0) << "menu item " << item; });
+    }
+    // Lets one more idle turn pass without acting (for waits that end by themselves).
+    OperatorScript &Idle() {
+        return Then([] {});
+    }
+    size_t Pending() const { return actions_.size(); }
+
+  private:
+    bool Next(WaitKind kind) {
+        if (actions_.empty()) {
+            ADD_FAILURE() << "operator script exhausted: the code waits in " << WaitKindName(kind)
+                          << " with no operator action left";
+            return false;
+        }
+        Action next = std::move(actions_.front());
+        actions_.pop_front();
+        next();
+        return true;
+    }
+
+    std::deque<Action> actions_;
+    WaitHandler previous_;
 };
 
 } // namespace ui_testing
