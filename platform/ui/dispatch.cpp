@@ -26,6 +26,9 @@ int gKeySerial = 0;
 const QEvent *gLastKeyEvent = nullptr; // delivered to a control: not again to its panel when it propagates
 const QEvent *gReplayedKey = nullptr;  // the replacement key sent to the control by the layer itself
 
+CtrlCallbackPtr gMainCallback = nullptr;
+void *gMainCallbackData = nullptr;
+
 struct DepthGuard {
     DepthGuard() { ++gDispatchDepth; }
     ~DepthGuard() { --gDispatchDepth; }
@@ -138,10 +141,13 @@ class EventWatcher : public QObject {
                 auto it = p.controls.find(p.closeCtrl);
                 if (it != p.controls.end())
                     OperatorCommit(*it->second);
-            } else {
-                CallPanel(p, EVENT_CLOSE, 0, 0);
+                return true;
             }
-            (void)handle;
+            CallPanel(p, EVENT_CLOSE, 0, 0);
+            if (gMainCallback != nullptr) { // the program's main window is closed through it
+                DepthGuard guard;
+                gMainCallback(handle, 0, EVENT_CLOSE, gMainCallbackData, 0, 0);
+            }
             return true;
         }
         case QEvent::Resize:
@@ -194,9 +200,6 @@ void OfferToWaiter(int event, int panel, int control) {
     if (w->loop)
         w->loop->exit(0);
 }
-
-CtrlCallbackPtr gMainCallback = nullptr;
-void *gMainCallbackData = nullptr;
 
 } // namespace
 

@@ -73,8 +73,10 @@ const std::string &UILLastErrorDetail();
 // (the window's close box, unless the panel has a close control, which is then
 // committed instead), EVENT_KEYPRESS, EVENT_GOT_FOCUS, EVENT_LOST_FOCUS (window
 // activation), EVENT_PANEL_SIZE, EVENT_DISCARD.
-// The main callback (InstallMainCallback) gets (0, 0, event, callbackData, 0, 0) for
-// EVENT_END_TASK; returning 1 refuses the end of the program.
+// The main callback (InstallMainCallback) gets (panel, 0, EVENT_CLOSE, callbackData, 0, 0)
+// after the panel callback when a panel without close control is closed, and
+// (0, 0, EVENT_END_TASK, callbackData, 0, 0) when the program is asked to end; returning 1
+// refuses the end of the program.
 enum UIEvent {
     EVENT_NONE = 0,
     EVENT_COMMIT = 1,

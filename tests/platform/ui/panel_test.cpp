@@ -144,6 +144,29 @@ TEST_F(SamplePanelTest, CloseBoxCommitsTheCloseControlOrTellsThePanel) {
     EXPECT_EQ(SetPanelAttribute(panel, ATTR_CLOSE_CTRL, 77), UIE_BAD_CONTROL);
 }
 
+TEST_F(SamplePanelTest, MainCallbackHearsWindowClosesAndMayRefuseTheEndOfTheProgram) {
+    static std::vector<Call> mainCalls;
+    static int refuse = 1;
+    mainCalls.clear();
+    auto mainCallback = [](int handle, int control, int event, void *data, int d1, int d2) {
+        mainCalls.push_back({handle, control, event, data, d1, d2, handle});
+        return event == EVENT_END_TASK ? refuse : 0;
+    };
+    ASSERT_EQ(InstallMainCallback(mainCallback, &refuse, 0), 0);
+    ASSERT_EQ(SetPanelAttribute(panel, ATTR_CLOSE_CTRL, 0), 0);
+    ASSERT_EQ(ui_testing::ClosePanelWindow(panel), 0);
+    EXPECT_EQ(ui_testing::RequestEndTask(), 1);
+    refuse = 0;
+    EXPECT_EQ(ui_testing::RequestEndTask(), 0);
+    InstallMainCallback(nullptr, nullptr, 0);
+    ASSERT_EQ(mainCalls.size(), 3u);
+    EXPECT_EQ(mainCalls[0].handle, panel);
+    EXPECT_EQ(mainCalls[0].event, EVENT_CLOSE);
+    EXPECT_EQ(mainCalls[1].event, EVENT_END_TASK);
+    EXPECT_EQ(mainCalls[1].data, &refuse);
+    EXPECT_EQ(CallsOf(EVENT_CLOSE).size(), 1u); // the panel callback heard it first
+}
+
 TEST_F(SamplePanelTest, KeyCallbacksCanSwallowOrReplaceTheKey) {
     // A masked entry: every character typed reaches the field as '*'.
     std::string typed;
