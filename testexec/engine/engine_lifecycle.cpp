@@ -1,5 +1,6 @@
 // Opening and closing the engine.
 #include "engine_attributes.h"
+#include "module_binding.h"
 
 namespace {
 
@@ -10,9 +11,13 @@ void FreeText(char **text) {
     *text = nullptr;
 }
 
-// Frees every loaded sequence, newest first, without callbacks, cleanup functions or module releases,
-// taking each out of the registry.
+// Frees every loaded sequence, newest first, without callbacks, cleanup functions or module releases;
+// then takes whatever is left out of the registry.
 void UnloadAllSequences() {
+    for (int id = TX_GetNthSeqId(1); id > 0; id = TX_GetNthSeqId(1)) {
+        if (TX_UnloadSequence(id) != 0)
+            break;
+    }
     while (TX_GetNumSeqIds() > 0) {
         if (TX_UnregisterSequence(TX_GetNthSeqId(1)) != 1)
             break;
@@ -50,6 +55,7 @@ int TX_CloseEngine(void) {
     const int status = TX_CleanupErrorReporting();
     if (status != 0)
         return status;
+    TX_FreePreconditionText();
     FreeText(&gTXDefaultDirectory);
     FreeText(&gTXEngineUIRDir);
     FreeText(&gDBOperator);

@@ -244,7 +244,9 @@ TEST(EngineLifecycle, OpenAndCloseTwice) {
         ASSERT_EQ(tx::SetEngineAttribute(TX_ATTR_DB_OPERATOR, "4711"), 0);
         ASSERT_EQ(tx::SetEngineAttribute(TX_ATTR_ERROR_FLAG_IS_ERROR, 0), 0);
         TX_NewSequence();
-        TX_NewSequence();
+        const int seq = TX_NewSequence();
+        ASSERT_EQ(TX_AddTestNext(seq, "a", "", "m.so", "F", "", "", "", ""), 0);
+        TX_GetTestPreconditions(seq, 0, ""); // the engine keeps this text until close
         ASSERT_EQ(TX_GetNumSeqIds(), 2);
 
         EXPECT_EQ(TX_CloseEngine(), 0);
