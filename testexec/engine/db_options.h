@@ -63,6 +63,8 @@ void DBApplyEdits(int seqId);
 void DBEndEdits(void);
 /* The edit copy while an edit is going on (for the editor and tests), else null. */
 const TXDBInfo *DBGetEditCopy(void);
+/* Handle of the Database Options panel, 0 until it was first loaded (for tests). */
+int DBGetOptionsPanel(void);
 
 int DBOptsCallback(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
 int DBResultsCallback(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);

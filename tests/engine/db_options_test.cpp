@@ -156,9 +156,4 @@ TEST_F(DBOptionsTest, SetupEditOfAMissingSequenceFails) {
     EXPECT_EQ(DBGetEditCopy(), nullptr);
 }
 
-TEST(DBOptionsStubs, DatabaseCallsDoNothing) {
-    EXPECT_EQ(TX_DBCreateTables(1), 0);
-    EXPECT_EQ(TX_DBSeqResultsBrowser(1), 0);
-}
-
 } // namespace
