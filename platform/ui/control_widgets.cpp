@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +15,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTextDocument>
 #include <QTimer>
 #include <cmath>
 
@@ -257,6 +259,11 @@ std::unique_ptr<Control> CreateControl(Panel &panel, const ControlSpec &spec) {
         mono.setStyleHint(QFont::TypeWriter);
         mono.setFamily("DejaVu Sans Mono");
         list->setFont(mono); // step lists line up in columns
+        // Rows of one fixed height, so that a row can be found from a pointer position.
+        int rowHeight = std::max(QFontMetrics(mono).height() + 4, 20);
+        list->setProperty("uiRowHeight", rowHeight);
+        list->setStyleSheet(QString("QListWidget::item { height: %1px; padding: 0px; }").arg(rowHeight));
+        list->setUniformItemSizes(true);
         c->input = list;
         break;
     }
@@ -432,6 +439,22 @@ std::string ControlText(const Control &c) {
     if (auto *button = qobject_cast<QPushButton *>(w))
         return S(button->text());
     return {};
+}
+
+int LineHeight(const Control &c) {
+    if (auto *list = qobject_cast<QListWidget *>(c.input))
+        return list->property("uiRowHeight").toInt();
+    if (auto *box = qobject_cast<QPlainTextEdit *>(c.input))
+        return box->fontMetrics().lineSpacing();
+    return 1;
+}
+
+int LinesExtra(const Control &c) {
+    auto *frame = qobject_cast<QFrame *>(c.input);
+    int extra = frame ? 2 * frame->frameWidth() : 0;
+    if (auto *box = qobject_cast<QPlainTextEdit *>(c.input))
+        extra += 2 * static_cast<int>(box->document()->documentMargin());
+    return extra;
 }
 
 bool ControlOperable(const Control &c) {

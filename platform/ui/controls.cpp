@@ -329,7 +329,7 @@ int SetAttr(Control &c, int attribute, const Val &v) {
             return BadAttr(c, attribute, "is only for list and text boxes");
         if (iv <= 0)
             return Fail(UIE_BAD_VALUE, Where(c) + ": visible lines must be above 0");
-        c.widget->resize(c.widget->width(), iv * c.widget->fontMetrics().height() + 8);
+        c.widget->resize(c.widget->width(), iv * LineHeight(c) + LinesExtra(c));
         return 0;
     case ATTR_FIRST_VISIBLE_LINE:
         if (auto *list = qobject_cast<QListWidget *>(c.input)) {
@@ -412,10 +412,10 @@ int GetAttr(Control &c, int attribute, Val *v) {
     case ATTR_VISIBLE_LINES:
         if (c.kind != CtrlKind::ListBox && c.kind != CtrlKind::TextBox)
             return BadAttr(c, attribute, "is only for list and text boxes");
-        return setInt(std::max(1, (g.height() - 4) / std::max(1, c.widget->fontMetrics().height() + 2)));
+        return setInt(std::max(1, (g.height() - LinesExtra(c)) / std::max(1, LineHeight(c))));
     case ATTR_FIRST_VISIBLE_LINE:
         if (auto *list = qobject_cast<QListWidget *>(c.input)) {
-            QListWidgetItem *top = list->itemAt(4, 4);
+            QListWidgetItem *top = list->itemAt(1, 1);
             return setInt(top ? list->row(top) : 0);
         }
         return BadAttr(c, attribute, "is only for list boxes");

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMenu>
@@ -223,6 +224,15 @@ int ClosePanelWindow(int panel) {
         return Fail(UIE_NOT_OPERABLE,
                     "panel " + std::to_string(panel) + " has no window the operator can close now");
     p->window->close(); // goes to the panel's close handling, which keeps the window
+    return 0;
+}
+
+int MovePointer(int panel, int y, int x) {
+    int status = 0;
+    Panel *p = PanelOrFail(panel, &status);
+    if (p == nullptr)
+        return status;
+    QCursor::setPos(p->client->mapToGlobal(QPoint(x, y)));
     return 0;
 }
 

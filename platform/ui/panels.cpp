@@ -59,10 +59,8 @@ void ForgetPopup(int panel) {
         return;
     gPopups.erase(it);
     if (Panel *p = FindPanel(panel); p && p->window) {
-        bool visible = p->window->isVisible();
         p->window->hide();
         p->window->setWindowModality(Qt::NonModal);
-        (void)visible;
     }
 }
 

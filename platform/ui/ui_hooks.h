@@ -72,6 +72,7 @@ int PressKey(int panel, int control, int keyCode);                 // key press 
 int ClickControl(int panel, int control, int event, int y, int x); // EVENT_LEFT_CLICK/... at y,x of the panel
 int FocusControl(int panel, int control);                          // give the control the input focus
 int ClosePanelWindow(int panel);                                   // the window's close box
+int MovePointer(int panel, int y, int x); // the mouse pointer, relative to the panel's client area
 // The main callback's end-task request; returns what it answered (1 = refused).
 int RequestEndTask();
 

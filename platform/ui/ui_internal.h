@@ -203,6 +203,9 @@ void ApplyControlGeometry(Control &control, int top, int left, int width, int he
 void RefreshControlLook(Control &control);
 void DestroyControlWidgets(Control &control);
 std::string ControlText(const Control &control);
+// List and text boxes: the height of one line and what the frame adds to the lines.
+int LineHeight(const Control &control);
+int LinesExtra(const Control &control);
 bool ControlOperable(const Control &control);
 
 // ---- menus ------------------------------------------------------------------------

@@ -95,3 +95,28 @@ TEST_F(SamplePanelTest, ClicksOnAListReportPanelCoordinatesAndTheRowUnderThem) {
     EXPECT_EQ(GetIndexFromPoint(panel, kSteps, top + 125, left + 40, &row), 0);
     EXPECT_EQ(row, -1); // below the last row
 }
+
+TEST_F(SamplePanelTest, RowsHaveOneHeightSoVisibleLinesMapPointerToRow) {
+    int top = 0, height = 0, lines = 0;
+    ASSERT_EQ(SetCtrlAttribute(panel, kSteps, ATTR_VISIBLE_LINES, 5), 0);
+    ASSERT_EQ(GetCtrlAttribute(panel, kSteps, ATTR_TOP, &top), 0);
+    ASSERT_EQ(GetCtrlAttribute(panel, kSteps, ATTR_HEIGHT, &height), 0);
+    ASSERT_EQ(GetCtrlAttribute(panel, kSteps, ATTR_VISIBLE_LINES, &lines), 0);
+    EXPECT_EQ(lines, 5);
+    int rowHeight = height / lines; // the shell's own arithmetic
+    for (int row = 0; row < 3; ++row) {
+        int index = -2;
+        ASSERT_EQ(GetIndexFromPoint(panel, kSteps, top + row * rowHeight + rowHeight / 2, 60, &index), 0);
+        EXPECT_EQ(index, row);
+    }
+}
+
+TEST_F(SamplePanelTest, PointerPositionIsReadRelativeToThePanel) {
+    ASSERT_EQ(ui_testing::MovePointer(panel, 40, 70), 0);
+    int x = 0, y = 0, left = 1, right = 1;
+    ASSERT_EQ(GetRelativeMouseState(panel, 0, &x, &y, &left, &right, nullptr), 0);
+    EXPECT_EQ(y, 40);
+    EXPECT_EQ(x, 70);
+    EXPECT_EQ(left, 0);
+    EXPECT_EQ(right, 0);
+}
