@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QWidget>
 
 namespace ui_internal {
@@ -24,7 +25,9 @@ struct KeyInFlight {
 KeyInFlight gKey;
 int gKeySerial = 0;
 const QEvent *gLastKeyEvent = nullptr; // delivered to a control: not again to its panel when it propagates
-const QEvent *gReplayedKey = nullptr;  // the replacement key sent to the control by the layer itself
+const QEvent *gReplayedKey = nullptr;
+const QObject *gSwallowedPress = nullptr; // the widget whose last mouse press a callback swallowed  // the
+                                          // replacement key sent to the control by the layer itself
 
 CtrlCallbackPtr gMainCallback = nullptr;
 void *gMainCallbackData = nullptr;
@@ -125,8 +128,17 @@ class EventWatcher : public QObject {
             bool dbl = event->type() == QEvent::MouseButtonDblClick;
             int ev = mouse->button() == Qt::RightButton ? (dbl ? EVENT_RIGHT_DOUBLE_CLICK : EVENT_RIGHT_CLICK)
                                                         : (dbl ? EVENT_LEFT_DOUBLE_CLICK : EVENT_LEFT_CLICK);
-            return CallCtrl(c, ev, at.y(), at.x()) != 0;
+            QPointer<QObject> target(watched);
+            bool swallowed = CallCtrl(c, ev, at.y(), at.x()) != 0;
+            // A swallowed press takes its release along (lists toggle check marks on release).
+            gSwallowedPress = swallowed ? target.data() : nullptr;
+            return swallowed;
         }
+        case QEvent::MouseButtonRelease:
+            if (watched != gSwallowedPress)
+                return false;
+            gSwallowedPress = nullptr;
+            return true;
         default:
             return false;
         }

@@ -120,3 +120,19 @@ TEST_F(SamplePanelTest, PointerPositionIsReadRelativeToThePanel) {
     EXPECT_EQ(left, 0);
     EXPECT_EQ(right, 0);
 }
+
+TEST_F(SamplePanelTest, SwallowedClickLeavesTheListAsItWas) {
+    onControl = [](const Call &c) { return c.event == EVENT_LEFT_CLICK ? 1 : 0; };
+    int top = 0, left = 0, index = -1;
+    ASSERT_EQ(GetCtrlAttribute(panel, kSteps, ATTR_TOP, &top), 0);
+    ASSERT_EQ(GetCtrlAttribute(panel, kSteps, ATTR_LEFT, &left), 0);
+    ASSERT_EQ(ui_testing::ClickControl(panel, kSteps, EVENT_LEFT_CLICK, top + 50, left + 60), 0); // row 2
+    EXPECT_EQ(GetCtrlIndex(panel, kSteps, &index), 0);
+    EXPECT_EQ(index, 0);
+    EXPECT_TRUE(CallsOf(EVENT_VAL_CHANGED).empty());
+    onControl = nullptr;
+    ASSERT_EQ(ui_testing::ClickControl(panel, kSteps, EVENT_LEFT_CLICK, top + 50, left + 60), 0);
+    EXPECT_EQ(GetCtrlIndex(panel, kSteps, &index), 0);
+    EXPECT_EQ(index, 2); // not swallowed, the click selects the row
+    EXPECT_EQ(CallsOf(EVENT_VAL_CHANGED, kSteps).size(), 1u);
+}
