@@ -237,8 +237,17 @@ int DiscardPanel(int panel) {
     for (int child : std::vector<int>(p->children))
         DiscardPanel(child);
     p = FindPanel(panel); // still there: only children were removed
-    for (auto &entry : p->controls)
-        CallCtrl(*entry.second, EVENT_DISCARD, 0, 0);
+    std::vector<int> ids;
+    for (const auto &entry : p->controls)
+        ids.push_back(entry.first);
+    for (int id : ids) { // a discard callback may remove controls or the panel itself
+        if ((p = FindPanel(panel)) == nullptr)
+            return 0;
+        if (auto it = p->controls.find(id); it != p->controls.end())
+            CallCtrl(*it->second, EVENT_DISCARD, 0, 0);
+    }
+    if ((p = FindPanel(panel)) == nullptr)
+        return 0;
     CallPanel(*p, EVENT_DISCARD, 0, 0);
     p = FindPanel(panel);
     if (p == nullptr)
