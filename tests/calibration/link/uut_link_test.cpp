@@ -27,6 +27,9 @@ using ui_testing::PopupKind;
 using ui_testing::PopupResponder;
 
 constexpr double kTestTimeScale = 0.01;
+// A query's wait ends as soon as the reply is parsed; the long cap only matters
+// on a loaded machine (sanitizer builds, many tests at once).
+constexpr double kReplyWait = 5.0;
 const std::string kSafeStateLines = "Generator RFOUT 0\nGenerator RFLEV -40\nGenerator FREQ 100 MHz\n"
                                     "Generator dcpower on\nGenerator ptt 1\n";
 
@@ -110,24 +113,24 @@ TEST_F(UutLinkTest, LogInAndSafeStatePutExactBytesOnTheWire) {
 TEST_F(UutLinkTest, QueriesFillTheReplyVariables) {
     Start({"--serial", "7654321"});
     LogIn();
-    EXPECT_EQ(query_uut(handle, &want_measurement, "ZUL_options ser", 0.5), kUutReplyOk);
+    EXPECT_EQ(query_uut(handle, &want_measurement, "ZUL_options ser", kReplyWait), kUutReplyOk);
     EXPECT_EQ(Meas_index, 7654321);
 
-    EXPECT_EQ(query_uut(handle, &want_measurement, "rfgen_cal_lvl 3", 0.5), kUutReplyOk);
+    EXPECT_EQ(query_uut(handle, &want_measurement, "rfgen_cal_lvl 3", kReplyWait), kUutReplyOk);
     EXPECT_EQ(Meas_index, 3);
     EXPECT_EQ(Meas_DAC[0], 3000);
     EXPECT_DOUBLE_EQ(Meas_cal_pow[0], -5.0);
 
     ASSERT_EQ(transmit_uut(handle, "anlz_cal tr2rec 4 201.00 -1.25"), 0);
-    EXPECT_EQ(query_uut(handle, &want_anlz_cal, "anlz_cal tr2rec 4", 0.5), kUutReplyOk);
+    EXPECT_EQ(query_uut(handle, &want_anlz_cal, "anlz_cal tr2rec 4", kReplyWait), kUutReplyOk);
     EXPECT_DOUBLE_EQ(cal_freq, 201.0);
     EXPECT_DOUBLE_EQ(anlz_level, -1.25);
 
     ASSERT_EQ(transmit_uut(handle, "Analyzer normalize 1"), 0);
-    EXPECT_EQ(query_uut(handle, &want_date, "Analyzer norm", 0.5), kUutReplyOk);
+    EXPECT_EQ(query_uut(handle, &want_date, "Analyzer norm", kReplyWait), kUutReplyOk);
     EXPECT_EQ(Meas_index, 1);
 
-    EXPECT_EQ(query_uut(handle, &want_trace_data, "Analyzer trace", 0.5), kUutReplyOk);
+    EXPECT_EQ(query_uut(handle, &want_trace_data, "Analyzer trace", kReplyWait), kUutReplyOk);
     EXPECT_DOUBLE_EQ(SpecAmpData[0], 401.0);
     EXPECT_NEAR(SpecAmpData[201], -20.0, 0.01); // the peak in the middle
     EXPECT_EQ(error_return, 0);
@@ -139,18 +142,18 @@ TEST_F(UutLinkTest, EveryTablePointReplyFitsItsSizeClass) {
     LogIn();
     for (int point = 0; point < kUutTableRows; ++point) {
         const std::string query = "rfgen_cal_lvl " + std::to_string(point);
-        ASSERT_EQ(query_uut(handle, &want_measurement, query.c_str(), 0.5), kUutReplyOk) << query;
+        ASSERT_EQ(query_uut(handle, &want_measurement, query.c_str(), kReplyWait), kUutReplyOk) << query;
         EXPECT_EQ(Meas_index, point);
         EXPECT_DOUBLE_EQ(Meas_cal_pow[0], 10.0 - 5.0 * point);
     }
     for (const char *table : {"ant2rec", "tr2rec"}) {
         for (int index : {0, 59}) {
             const std::string query = std::string("anlz_cal ") + table + " " + std::to_string(index);
-            ASSERT_EQ(query_uut(handle, &want_anlz_cal, query.c_str(), 0.5), kUutReplyOk) << query;
+            ASSERT_EQ(query_uut(handle, &want_anlz_cal, query.c_str(), kReplyWait), kUutReplyOk) << query;
             EXPECT_DOUBLE_EQ(cal_freq, 1.0 + 50.0 * index);
         }
     }
-    EXPECT_EQ(query_uut(handle, &want_trace_data, "set ::Analyzer::State(stat_ifgain)", 0.5), kUutReplyOk);
+    EXPECT_EQ(query_uut(handle, &want_trace_data, "set ::Analyzer::State(stat_ifgain)", kReplyWait), kUutReplyOk);
     EXPECT_DOUBLE_EQ(SpecAmpData[0], 0.0);
 }
 
