@@ -1,0 +1,109 @@
+/* The operator shell's functions, as the shell's own files, the calibration procedures and the
+ * test-specification database call them. Globals are in shell_globals.h, panel numbers in txgui.h. */
+#ifndef SHELL_SHELL_H
+#define SHELL_SHELL_H
+
+#include "shell_globals.h"
+#include "txgui.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---- start-up, shut-down and the main window ---- */
+
+/* The station's entry point (apps call it with their own argc/argv). */
+int CalStationMain(int argc, char **argv);
+/* Registers the shell's panel and menu callbacks by name; called before any shell panel loads. */
+void RegisterShellCallbacks(void);
+int BuildTXUIR(void);
+void DiscardTXUIR(void);
+/* Opens a sequence file ("" lets the engine ask); quiet 1 shows no failure or warning popups. */
+int UserOpenSequence(const char *path, int quiet);
+int UserNewSequence(void);
+void SpecialChangeRunMode(int seqId, short mode);
+void SetMainButtons(void);
+void SetAllMainButtons(int dim);
+int ExitTestExecutive(void);
+/* Closes every sequence of the sequence menu: 0 all closed, 1 stopped, or a negative engine status. */
+int TX_CloseAllSequences(void);
+int FILEMenuListCallbackFunc(int listId, int itemIndex, int event, void *itemData);
+int AddFileNameToFILEMenuList(int seqId);
+void DispCtrlHelp(int control, const char *text);
+int LoadTXSettings(void);
+void SaveTXSettings(void);
+int TimerCallback(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
+int Timer_2_Callback(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
+void AboutItemCallback(int menuBar, int menuItem, void *callbackData, int panel);
+void DatabaseMenuCallback(int menuBar, int menuItem, void *callbackData, int panel);
+int MainCallback(int handle, int controlOrItem, int event, void *callbackData, int eventData1,
+                 int eventData2);
+
+/* ---- sequence menu and sequence display lists ---- */
+void AddSeqToSeqMenu(int seqId);
+void DeleteFromSeqMenu(int seqId);
+void UpdateNameInSeqMenu(int seqId, const char *label);
+void UpdateSeqMenuCheck(int seqId);
+void MarkSeqAsDirectlyLoaded(int seqId);
+int IsSequenceDirectlyLoaded(int seqId);
+int GetNthSeqIdFromSeqMenu(int n);
+int GetSeqDispIdFromSeqId(int seqId);
+int GetSeqIdFromSeqDispId(int control);
+int GetVisibleSeqId(void);
+int GetVisibleSeqDispId(void);
+void SetSeqDisplayCheckMode(int mode);
+void SeqChangeMenuCallback(int menuBar, int menuItem, void *callbackData, int panel);
+int MultiSelectListboxBehavior(int panel, int control, int event, void *callbackData, int eventData1,
+                               int eventData2);
+
+/* ---- engine callbacks and the run display ---- */
+int SetupRunOptions(void);
+int UserRunCallback(int event, int seqId, int mode, int resultId);
+int UserOpenCloseSaveCallback(int event, int seqId, int mode, int resultId);
+int UserBreakpointCallback(int event, int seqId, int mode, int resultId);
+int GetRptBufferId(char *reportFile, int seqId);
+/* Asks for the serial number: 0 OK (serial holds the text, at most 259 characters), 1 Cancel. */
+int GetUUTInformationDialog(char *serial);
+void AskReportFileName(int seqId);
+void ResetSeqDisplay(int seqId);
+void ShowSeqDescriptionLine(int seqId);
+void UpdateTestListing(int seqId, int index, int status);
+void RefreshUIRNewSequence(int seqId);
+void RefreshUIRSeqChange(int seqId);
+void UpdateAfterEdSeq(int seqId, int oldSeqId);
+
+/* ---- the operator's calibration run ---- */
+void AutoRun(void);
+void AutoUnLoad(void);
+void SetMenuButtons(int dim);
+
+/* ---- main menu, run controls and breakpoints ---- */
+void MainMenuCallback(int menuBar, int menuItem, void *callbackData, int panel);
+void RunMenuCallback(int menuBar, int menuItem, void *callbackData, int panel);
+int MainPanelCallback(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
+int SeqDispCallback(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
+int RptOptCallback(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
+int ViewDescrCallback(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
+
+/* ---- login and the user file ---- */
+int GetLoginInformation(void);
+int SetLoginInformation(int level, const char *name);
+int LoginCallback(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
+
+/* ---- report buffers and the file viewer ---- */
+int RT_OpenRptManager(void);
+int RT_CloseRptManager(void);
+int VIEW_OpenViewManager(void);
+int VIEW_CloseViewManager(void);
+
+/* ---- calibration hooks (the calibration submenu) that the shell calls ---- */
+void TestMenu(void);
+void SelfTestMenu(void);
+void InstrHelpMenu(void);
+void PSstatus(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
