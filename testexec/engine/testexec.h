@@ -329,6 +329,16 @@ int TX_UnregisterSequence(int seqId);
 /* Id of the last sequence found by TX_FindSequence (-1 at first). */
 int TX_GetLastSeqId(void);
 
+/* ---- Sequence files ---------------------------------------------------------------------------- */
+
+/* Reads a sequence file (the text form, or else the older binary form) into a new sequence and
+   stores its id. A file already loaded under exactly this name is not read again: its id is
+   stored and its load count rises. A read that fails unloads what it built and stores -1. */
+int TX_LoadSequence(const char *fileName, int *seqId);
+/* Writes a sequence as a text sequence file; clears its modified flag on success. The stored
+   file name of the sequence is not changed. On failure the file stays as it was. */
+int TX_SaveSequenceFile(const char *fileName, int seqId);
+
 /* ---- Running one step and judging it ------------------------------------------------------------ */
 
 /* Presets a test data record (result PASS, measurement 0.0, no texts, user values 0, the engine's
