@@ -11,6 +11,8 @@
 #include "inifile.h"
 #include "testexec.h"
 
+#include <algorithm>
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -42,6 +44,13 @@ struct Failure {
 // Reports code through TX_ReportEngineError with its arguments and throws it.
 template <typename... Args> [[noreturn]] void Fail(int code, Args... args) {
     throw Failure{TX_ReportEngineError(code, args...)};
+}
+
+// Copies text into a fixed text field of the database options, cut to maxChars and to the field.
+inline void CopyCut(char *field, size_t fieldSize, const std::string &text, size_t maxChars) {
+    const size_t n = std::min({text.size(), maxChars, fieldSize - 1});
+    std::memcpy(field, text.data(), n);
+    field[n] = '\0';
 }
 
 // Runs a reader body on a new sequence: makes the sequence, stores its id in *seqId and calls

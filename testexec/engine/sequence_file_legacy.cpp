@@ -78,12 +78,6 @@ short inRange(int value, int low, int high, short fallback) {
     return value >= low && value <= high ? static_cast<short>(value) : fallback;
 }
 
-void copyCut(char *field, size_t fieldSize, const std::string &text, size_t maxChars) {
-    const size_t n = std::min({text.size(), maxChars, fieldSize - 1});
-    std::memcpy(field, text.data(), n);
-    field[n] = '\0';
-}
-
 class LegacyReader {
   public:
     LegacyReader(const std::string &bytes, const char *fileName, int seqId, TXSequence &seq)
@@ -216,14 +210,14 @@ class LegacyReader {
             return;
         in_.i32(); // the marker's value is not used
         db.active = in_.i32();
-        copyCut(db.dataSourceName, sizeof db.dataSourceName, in_.str(), 254);
-        copyCut(db.separateDatabaseName, sizeof db.separateDatabaseName, in_.str(), 49);
-        copyCut(db.sequenceTableName, sizeof db.sequenceTableName, in_.str(), 10);
+        seqfile::CopyCut(db.dataSourceName, sizeof db.dataSourceName, in_.str(), 254);
+        seqfile::CopyCut(db.separateDatabaseName, sizeof db.separateDatabaseName, in_.str(), 49);
+        seqfile::CopyCut(db.sequenceTableName, sizeof db.sequenceTableName, in_.str(), 10);
         db.storeDate = in_.i32();
         db.storeOperator = in_.i32();
         db.storeSeqNameInSeqTable = in_.i32();
         db.storeTestResults = in_.i32();
-        copyCut(db.testTableName, sizeof db.testTableName, in_.str(), 11);
+        seqfile::CopyCut(db.testTableName, sizeof db.testTableName, in_.str(), 11);
         for (int *flag : {&db.storeFailed, &db.storePassed, &db.storeSkipped, &db.storeMeasurement,
                           &db.storeLimitSpec, &db.storeOutputBuffer, &db.storeErrorFlag, &db.storeErrorCode,
                           &db.storeErrorMessage, &db.storeSeqNameInTestTable})

@@ -8,7 +8,12 @@
 #include "sequence_file_words.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cfloat>
+#include <clocale>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 
@@ -35,10 +40,21 @@ std::string stepSection(int index, const char *kind) {
     return name;
 }
 
-void copyCut(char *field, size_t fieldSize, const std::string &text, size_t maxChars) {
-    const size_t n = std::min({text.size(), maxChars, fieldSize - 1});
-    std::memcpy(field, text.data(), n);
-    field[n] = '\0';
+// A decimal number (no hexadecimal form) whose conversion leaves the range of normal doubles:
+// the converted value, an overflow clamped to the largest finite double of its sign.
+std::optional<double> outOfRangeDecimal(const char *text) {
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
+    std::string_view digits = text;
+    digits.remove_prefix(std::min(digits.find_first_not_of(" \t+-"), digits.size()));
+    if (!cLocale || digits.starts_with("0x") || digits.starts_with("0X"))
+        return std::nullopt;
+    char *end = nullptr;
+    errno = 0;
+    const double v = strtod_l(text, &end, cLocale);
+    if (errno != ERANGE || end == text ||
+        std::string_view(end).find_first_not_of(" \t") != std::string_view::npos)
+        return std::nullopt;
+    return std::isinf(v) ? std::copysign(DBL_MAX, v) : v;
 }
 
 class TextReader {
@@ -85,8 +101,21 @@ class TextReader {
         if (integer(section, tag, value))
             field = static_cast<Field>(value);
     }
-    void number(const std::string &section, const char *tag, double &field) {
-        checkIni(Ini_GetDouble(ini_, section.c_str(), tag, &field));
+    // A limit. The store refuses a number whose conversion leaves the range of normal doubles, but
+    // the 16 digits written for a subnormal limit or for the largest ones are such numbers: they
+    // are taken as converted, an overflow as the largest finite double of its sign, so that every
+    // limit the writer writes reads back.
+    void limit(const std::string &section, const char *tag, double &field) {
+        const int status = Ini_GetDouble(ini_, section.c_str(), tag, &field);
+        if (status == INI_ERR_INVALID_DOUBLE) {
+            char *value = nullptr;
+            Ini_GetPointerToRawString(ini_, section.c_str(), tag, &value);
+            if (const std::optional<double> v = value ? outOfRangeDecimal(value) : std::nullopt) {
+                field = *v;
+                return;
+            }
+        }
+        checkIni(status);
     }
     short word(const std::string &section, const char *tag, WordKind kind, short fallback) {
         const std::optional<std::string> w = text(section, tag);
@@ -193,8 +222,8 @@ class TextReader {
         step.setupParams = escaped(s, "Pretest parameters");
         step.cleanupParams = escaped(s, "Posttest parameters");
         step.compareType = word(s, "Comparison type", WordKind::Compare, step.compareType);
-        number(s, "Comparison Low limit", step.lowLimit);
-        number(s, "Comparison High limit", step.highLimit);
+        limit(s, "Comparison Low limit", step.lowLimit);
+        limit(s, "Comparison High limit", step.highLimit);
         step.runMode = word(s, "Run mode", WordKind::RunMode, TX_RUNMODE_NORMAL);
         step.passAction = word(s, "Pass action", WordKind::Action, TX_ACTION_CONT);
         step.failAction = word(s, "Fail action", WordKind::Action, TX_ACTION_CONT);
@@ -272,12 +301,13 @@ class TextReader {
             return;
         }
         integerInto(s, "Database active", db.active);
-        copyCut(db.dataSourceName, sizeof db.dataSourceName, escaped(s, "Data source name"), 254);
+        seqfile::CopyCut(db.dataSourceName, sizeof db.dataSourceName, escaped(s, "Data source name"), 254);
         // The names are written raw and read raw, so a backslash in them survives.
-        copyCut(db.separateDatabaseName, sizeof db.separateDatabaseName, raw(s, "Separate database name"),
-                49);
-        copyCut(db.sequenceTableName, sizeof db.sequenceTableName, raw(s, "Sequence table name"), 10);
-        copyCut(db.testTableName, sizeof db.testTableName, raw(s, "Test table name"), 11);
+        seqfile::CopyCut(db.separateDatabaseName, sizeof db.separateDatabaseName,
+                         raw(s, "Separate database name"), 49);
+        seqfile::CopyCut(db.sequenceTableName, sizeof db.sequenceTableName, raw(s, "Sequence table name"),
+                         10);
+        seqfile::CopyCut(db.testTableName, sizeof db.testTableName, raw(s, "Test table name"), 11);
         static constexpr struct {
             const char *tag;
             int TXDBInfo::*field;

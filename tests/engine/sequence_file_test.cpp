@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <sys/stat.h>
@@ -61,12 +63,33 @@ TEST(SequenceFileText, RoundTripKeepsEverything) {
     EXPECT_EQ(read.rec()->step(4)->lowLimit, 1e-5);
     EXPECT_EQ(read.rec()->step(1)->highLimit, 123456789.1234568);
 
-    // Written again, the file is the same byte for byte.
-    const std::string again = dir.file("again.squ");
-    ASSERT_EQ(TX_SaveSequenceFile(again.c_str(), read.id()), 0);
-    std::string first = ReadFileBytes(path), second = ReadFileBytes(again);
-    first.replace(first.find(path), path.size(), again);
-    EXPECT_EQ(second, first);
+    // Written again under the same name, the file is the same byte for byte.
+    for (const auto &[folder, id] : {std::pair{"a", built.id()}, std::pair{"b", read.id()}}) {
+        fs::create_directory(dir.path() / folder);
+        ScopedWorkingDir cwd(dir.path() / folder);
+        ASSERT_EQ(TX_SaveSequenceFile("rich.squ", id), 0);
+    }
+    EXPECT_EQ(ReadFileBytes(dir.file("b/rich.squ")), ReadFileBytes(dir.file("a/rich.squ")));
+}
+
+TEST(SequenceFileText, ExtremeLimitsReadBack) {
+    const double values[] = {DBL_MAX, -DBL_MAX, DBL_MIN,   DBL_TRUE_MIN, -1e-310,
+                             -0.0,    HUGE_VAL, -HUGE_VAL, NAN};
+    TempDir dir;
+    SeqHolder seq(TX_NewSequence());
+    for (double v : values) {
+        TX_AddTestNext(seq.id(), "", "", "", "", "", "", "", "");
+        seq.rec()->currentStep->lowLimit = v;
+        seq.rec()->currentStep->highLimit = -v;
+    }
+    const std::string path = dir.file("extreme.squ");
+    ASSERT_EQ(TX_SaveSequenceFile(path.c_str(), seq.id()), 0);
+    SeqHolder read;
+    ASSERT_EQ(TX_LoadSequence(path.c_str(), read.out()), 0);
+    // Every limit reads back, to the 16 significant digits the file keeps.
+    EXPECT_EQ(StepsText(*read.rec()), StepsText(*seq.rec()));
+    EXPECT_EQ(read.rec()->step(1)->lowLimit, DBL_MAX);
+    EXPECT_EQ(read.rec()->step(4)->lowLimit, DBL_TRUE_MIN);
 }
 
 TEST(SequenceFileText, MatchesTheGoldenFile) {
@@ -208,7 +231,7 @@ TEST(SequenceFileText, ReadCases) {
         {"no Size", SequenceFile("Version = 4", ""), TX_ERR_READ_FILE, nullptr},
         {"malformed number", SequenceFile(one, TestSection(0, "A", "Maximum loops = 5x")), TX_ERR_TOOLBOX,
          nullptr},
-        {"malformed limit", SequenceFile(one, TestSection(0, "A", "Comparison Low limit = 1e999")),
+        {"malformed limit", SequenceFile(one, TestSection(0, "A", "Comparison Low limit = 12 volts")),
          TX_ERR_TOOLBOX, nullptr},
     };
     TempDir dir;
@@ -362,6 +385,9 @@ TEST(SequenceFileText, SaveFailuresLeaveTheFileAndTheFlag) {
         EXPECT_EQ(seq.rec()->modified, 1);
     }
     chmod(locked.c_str(), 0700);
+    // A folder that does not exist.
+    EXPECT_EQ(TX_SaveSequenceFile(dir.file("none/seq.squ").c_str(), seq.id()), TX_ERR_TOOLBOX);
+    EXPECT_EQ(seq.rec()->modified, 1);
 
     // A raw text with a line break would split its line: refused, nothing written.
     seq.rec()->reportFile = "C:\\a\nb.txt";
