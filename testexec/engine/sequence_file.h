@@ -9,6 +9,7 @@
 #pragma once
 
 #include "inifile.h"
+#include "module_binding.h"
 #include "testexec.h"
 
 #include <algorithm>
@@ -74,7 +75,7 @@ template <typename Body> int seqfile::ReadIntoNewSequence(int *seqId, Body body)
         code = TX_ReportEngineError(TX_ERR_OUT_OF_MEMORY);
     }
     if (code != 0) {
-        TX_UnregisterSequence(id);
+        TX_UnloadSequence(id); // nothing of it is bound yet
         return code;
     }
     *seqId = id;
