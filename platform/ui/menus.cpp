@@ -272,6 +272,14 @@ void DiscardMenuBarOfPanel(int panel) {
     DiscardMenuBar(p->menuBar);
 }
 
+void DiscardAllMenuBars() {
+    std::vector<int> handles;
+    for (const auto &entry : gMenuBars)
+        handles.push_back(entry.first);
+    for (int handle : handles)
+        DiscardMenuBar(handle);
+}
+
 } // namespace ui_internal
 
 using namespace ui_internal;

@@ -239,6 +239,7 @@ MenuBar *FindMenuBar(int handle);
 int CheckMenuBarCallbacks(const std::string &fileName, const MenuBarSpec &spec);
 int LoadMenuBarSpec(int panel, const std::string &fileName, const MenuBarSpec &spec);
 void DiscardMenuBarOfPanel(int panel);
+void DiscardAllMenuBars();
 
 // ---- dispatch ---------------------------------------------------------------------
 // Delivers an event to the control's callback (returns its result, 0 without one).

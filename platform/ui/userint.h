@@ -430,6 +430,15 @@ int MultiFileSelectPopup(const char *defaultDirectory, const char *defaultFileSp
                          const char *title, int restrictDirectory, int restrictExtension, int allowCancel,
                          int allowMakeDirectory, std::vector<std::string> *paths);
 
+// ---- starting the library -----------------------------------------------------------
+// Starts the user interface for a program's main: makes the QApplication (argc must
+// outlive it; main's own does) unless one exists, and keeps numbers in the C locale.
+// Returns 0, or UIE_NOT_INITIALIZED with a message on standard error when there is no
+// display to show windows on (DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM unset).
+int InitUserInterface(int &argc, char **argv);
+// Discards every panel and menu bar and ends what InitUserInterface started.
+void CloseUserInterface();
+
 // ---- event loops and waiting ------------------------------------------------------
 // Runs a (possibly nested) event loop until QuitUserInterface; returns its code.
 int RunUserInterface();

@@ -2,6 +2,7 @@
 #include "ui/ui_testing.h"
 #include "ui/userint.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -31,4 +32,12 @@ TEST(EventLoop, ProcessSystemEventsDeliversPendingEventsOnlyWhenCalled) {
 
 TEST(EventLoop, BeepDoesNotNeedAWindow) {
     Beep();
+}
+
+TEST(EventLoop, StartingTheLibraryKeepsTheProgramsApplication) {
+    int argc = 1;
+    char name[] = "ui_test";
+    char *argv[] = {name, nullptr};
+    EXPECT_EQ(InitUserInterface(argc, argv), 0); // the test's own application stays
+    EXPECT_NE(QCoreApplication::instance(), nullptr);
 }
