@@ -106,6 +106,8 @@ struct RunCase {
     std::vector<OnFloppy> files;
 };
 
+void PrintTo(const RunCase &c, std::ostream *os) { *os << c.what; }
+
 class RunTest : public DialogTest, public testing::WithParamInterface<RunCase> {};
 
 TEST_P(RunTest, PutsTheSetOntoFloppies) {
