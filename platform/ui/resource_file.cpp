@@ -79,8 +79,9 @@ class Reader {
             return true;
         }
         double d = v.toDouble(0.5);
-        if (!v.isDouble() || d != static_cast<double>(static_cast<long long>(d)) || d < -2147483647.0 ||
-            d > 2147483647.0)
+        // Range first: converting a huge number to an integer type is undefined.
+        if (!v.isDouble() || !(d >= -2147483647.0 && d <= 2147483647.0) ||
+            d != static_cast<double>(static_cast<long long>(d)))
             return Error(place, std::string("\"") + key + "\" must be an integer");
         *out = static_cast<int>(d);
         return true;
