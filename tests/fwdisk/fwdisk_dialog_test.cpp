@@ -106,7 +106,9 @@ struct RunCase {
     std::vector<OnFloppy> files;
 };
 
-void PrintTo(const RunCase &c, std::ostream *os) { *os << c.what; }
+void PrintTo(const RunCase &c, std::ostream *os) {
+    *os << c.what;
+}
 
 class RunTest : public DialogTest, public testing::WithParamInterface<RunCase> {};
 
@@ -181,7 +183,21 @@ INSTANTIATE_TEST_SUITE_P(
                             {{1, "part01of.003", 0, 0, CAP},
                              {2, "part02of.003", 0, CAP, CAP},
                              {3, "part03of.003", 0, 2 * CAP, 3500000 - 2 * CAP},
-                             {4, "update.tar.gz", 1, 0, 1000000}}}),
+                             {4, "update.tar.gz", 1, 0, 1000000}}},
+                    RunCase{
+                        "nine floppies, the most one run writes",
+                        8 * CAP,
+                        1000,
+                        {"I", "L", "I", "L", "I", "L", "I", "L", "I", "L", "I", "L", "I", "L", "I", "L", "I"},
+                        {{1, "part01of.008", 0, 0, CAP},
+                         {2, "part02of.008", 0, CAP, CAP},
+                         {3, "part03of.008", 0, 2 * CAP, CAP},
+                         {4, "part04of.008", 0, 3 * CAP, CAP},
+                         {5, "part05of.008", 0, 4 * CAP, CAP},
+                         {6, "part06of.008", 0, 5 * CAP, CAP},
+                         {7, "part07of.008", 0, 6 * CAP, CAP},
+                         {8, "part08of.008", 0, 7 * CAP, CAP},
+                         {9, "update.tar.gz", 1, 0, 1000}}}),
     [](const testing::TestParamInfo<RunCase> &info) {
         std::string name = info.param.what;
         for (char &ch : name)
