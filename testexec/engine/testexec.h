@@ -449,8 +449,10 @@ TXDBInfo *TX_DBGetInfo(int seqId);
 #include "txrecords.h"
 #endif
 
-/* Result records (TX_GetResultAttribute, SR_ calls), engine attributes and the engine's lifecycle. */
+/* Result records (TX_GetResultAttribute, SR_ calls), engine attributes and the engine's lifecycle,
+   menu lists and their registry storage. */
 #include "engine_attributes.h"
+#include "menu_list.h"
 #include "result_records.h"
 
 #endif
