@@ -450,9 +450,10 @@ TXDBInfo *TX_DBGetInfo(int seqId);
 #endif
 
 /* Result records (TX_GetResultAttribute, SR_ calls), engine attributes and the engine's lifecycle,
-   menu lists and their registry storage. */
+   menu lists and their registry storage, the run engine. */
 #include "engine_attributes.h"
 #include "menu_list.h"
 #include "result_records.h"
+#include "run_engine.h"
 
 #endif
