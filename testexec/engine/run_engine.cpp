@@ -214,10 +214,15 @@ extern "C" int TX_RunSeqChangeTest(int seqId, int which, int count, int *result)
                                    nullptr);
         if (status != 0)
             break;
-        BindPrePost(seqId, slot.isLoad, slot.isPre);
+        // Bound for this run only, unless it is bound already: a function bound when its sequence was
+        // opened stays bound for the sequence's own runs.
+        const bool bindHere = !PrePostBound(seqId, slot.isLoad, slot.isPre);
+        if (bindHere)
+            BindPrePost(seqId, slot.isLoad, slot.isPre);
         // The record is the item's own and its sequence record.
         const int itemStatus = RunItem(seqId, TX_RUN_TEST_ONCE, rec, rec, slot.itemType);
-        ReleasePrePost(seqId, slot.isLoad, slot.isPre);
+        if (bindHere)
+            ReleasePrePost(seqId, slot.isLoad, slot.isPre);
         runResult = RecordResult(rec);
         if (itemStatus < 0) {
             status = itemStatus;

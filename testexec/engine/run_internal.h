@@ -135,6 +135,8 @@ int ReleaseStep(int seqId, int stepNumber);
 // Binds or releases one sequence-level function.
 int BindPrePost(int seqId, int isLoad, int isPre);
 int ReleasePrePost(int seqId, int isLoad, int isPre);
+// 1 when a sequence-level function is bound already (when the sequence was opened, or directly).
+bool PrePostBound(int seqId, int isLoad, int isPre);
 // Opens the sequence file a subsequence step names; *seqId := its id.
 int OpenSubsequence(const std::string &file, int *seqId);
 // The text form of step stepNumber's precondition, with no line prefix (empty when it has none).
