@@ -3,18 +3,18 @@
 // Every block TX_Malloc or TX_Realloc hands out is remembered, so that TX_Free can refuse a
 // pointer of another allocator (warning 1003) instead of corrupting the heap.
 #include "testexec.h"
+#include "tx_pointer_set.h"
 
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <unordered_set>
 
 namespace {
 
 struct Allocations {
     std::mutex lock;
-    std::unordered_set<void *> live;
+    TXPointerSet live;
 };
 
 Allocations &allocations() {
@@ -25,18 +25,13 @@ Allocations &allocations() {
 bool remember(void *p) {
     Allocations &a = allocations();
     std::lock_guard<std::mutex> guard(a.lock);
-    try {
-        a.live.insert(p);
-        return true;
-    } catch (const std::bad_alloc &) {
-        return false;
-    }
+    return a.live.insert(p);
 }
 
 bool forget(void *p) {
     Allocations &a = allocations();
     std::lock_guard<std::mutex> guard(a.lock);
-    return a.live.erase(p) == 1;
+    return a.live.erase(p);
 }
 
 // Position after the last '\', '/' or ':' (0 when there is none).
