@@ -1,17 +1,11 @@
 // The run engine's calls into the parts of the engine that bind functions, open sequence files and
 // keep the precondition trees.
 //
-// Opening a sequence file and binding a step together with its subsequence belong to the
-// sequence-opening calls, which a program may leave out; without them a dynamically loaded step
-// binds through TX_LoadTest and a subsequence that is not loaded cannot be opened (-36).
+// Opening a sequence file and binding a step together with its subsequence are the
+// sequence-opening calls (sequence_open.h).
 #include "module_binding.h"
 #include "run_internal.h"
-
-extern "C" {
-int TX_OpenSequence(char *fileName, short loadMode, short noLoadSetup, int *seqId) __attribute__((weak));
-int TX_LoadTestOrSubseq(int seqId, int stepNum) __attribute__((weak));
-int TX_ReleaseTestOrSubseq(int seqId, int stepNum) __attribute__((weak));
-}
+#include "sequence_open.h"
 
 namespace txrun {
 
@@ -24,12 +18,11 @@ int LastResultOfPass(void *passRecord, int stepNumber) {
 } // namespace
 
 int BindStep(int seqId, int stepNumber) {
-    return TX_LoadTestOrSubseq ? TX_LoadTestOrSubseq(seqId, stepNumber) : TX_LoadTest(seqId, stepNumber);
+    return TX_LoadTestOrSubseq(seqId, stepNumber);
 }
 
 int ReleaseStep(int seqId, int stepNumber) {
-    return TX_ReleaseTestOrSubseq ? TX_ReleaseTestOrSubseq(seqId, stepNumber)
-                                  : TX_ReleaseTest(seqId, stepNumber);
+    return TX_ReleaseTestOrSubseq(seqId, stepNumber);
 }
 
 int BindPrePost(int seqId, int isLoad, int isPre) {
@@ -48,10 +41,7 @@ bool PrePostBound(int seqId, int isLoad, int isPre) {
 
 int OpenSubsequence(const std::string &file, int *seqId) {
     *seqId = -1;
-    if (!TX_OpenSequence)
-        return TX_ReportEngineError(TX_ERR_OPEN_FILE, file.c_str());
-    std::string name = file;
-    return TX_OpenSequence(name.data(), 0, 0, seqId);
+    return TX_OpenSequence(file.c_str(), 0, 0, seqId);
 }
 
 std::string PreconditionText(int seqId, int stepNumber) {

@@ -455,5 +455,7 @@ TXDBInfo *TX_DBGetInfo(int seqId);
 #include "menu_list.h"
 #include "result_records.h"
 #include "run_engine.h"
+/* Opening, binding, closing and saving sequences, and fixing the paths of a moved sequence. */
+#include "sequence_open.h"
 
 #endif
