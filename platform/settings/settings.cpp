@@ -226,6 +226,11 @@ std::filesystem::path SettingsFile() {
     return HomeDir() / "station.ini";
 }
 
+std::filesystem::path StationRoot() {
+    const std::string root = GetString("paths.station_root", "");
+    return root.empty() ? HomeDir() : std::filesystem::path(root);
+}
+
 std::string GetString(std::string_view key, std::string_view fallback) {
     std::lock_guard lock(gMutex);
     const Entry *entry = Find(Current(), key);

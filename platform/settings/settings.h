@@ -26,6 +26,9 @@ namespace settings {
 std::filesystem::path HomeDir();
 // HomeDir() / "station.ini".
 std::filesystem::path SettingsFile();
+// Root under which the station keeps the files the original drive paths named ("C:\ATE\Load.seq"
+// becomes StationRoot() / "ATE/Load.seq"): the setting "paths.station_root", else HomeDir().
+std::filesystem::path StationRoot();
 
 std::string GetString(std::string_view key, std::string_view fallback);
 // The value when it is a whole decimal integer in range, else fallback (a value that

@@ -12,8 +12,6 @@ extern "C" {
 
 /* ---- start-up, shut-down and the main window ---- */
 
-/* The station's entry point (apps call it with their own argc/argv). */
-int CalStationMain(int argc, char **argv);
 /* Registers the shell's panel and menu callbacks by name; called before any shell panel loads. */
 void RegisterShellCallbacks(void);
 int BuildTXUIR(void);
@@ -38,6 +36,8 @@ void AboutItemCallback(int menuBar, int menuItem, void *callbackData, int panel)
 void DatabaseMenuCallback(int menuBar, int menuItem, void *callbackData, int panel);
 int MainCallback(int handle, int controlOrItem, int event, void *callbackData, int eventData1,
                  int eventData2);
+/* Right-click help text of a main-window control (3-9, 20, 21, 26, 27); null for other controls. */
+const char *MainCtrlHelpText(int control);
 
 /* ---- sequence menu and sequence display lists ---- */
 void AddSeqToSeqMenu(int seqId);
@@ -104,6 +104,18 @@ void PSstatus(void);
 
 #ifdef __cplusplus
 }
+
+#include <string>
+
+/* The station's entry point; the programs' main passes its own argc and argv (argc must outlive
+   the user interface, which keeps a reference to it). */
+int CalStationMain(int &argc, char **argv);
+
+/* Full names of the shell's panel files, set by BuildTXUIR from the shell's panel folder. */
+extern std::string UIR_FILE_NAME;  /* "txgui.uir" */
+extern std::string LOGIN_UIR_NAME; /* "txloginu.uir" */
+extern std::string HELP_UIR_NAME;  /* "insthelp.uir" (never loaded) */
+extern std::string VIEW_UIR_NAME;  /* "txrtvwu.uir" */
 #endif
 
 #endif

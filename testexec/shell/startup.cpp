@@ -1,0 +1,86 @@
+// The station's start-up and shut-down around the main event loop.
+#include "shell.h"
+#include "shell_internal.h"
+#include "shell_paths.h"
+
+#include "testexec.h"
+#include "ui/userint.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+
+namespace {
+
+constexpr std::streamsize kHandOffMaxBytes = 260;
+
+// The sequence path an outside launcher left in the hand-off file: read once, after the start-up
+// login and only while someone is logged in, then deleted.
+void OpenHandOffSequence() {
+    const std::string file = shell::HandOffFile();
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec) || gCurrOperator[0] == '\0')
+        return;
+    std::string path;
+    {
+        std::ifstream in(file, std::ios::binary);
+        if (!in)
+            return;
+        char bytes[kHandOffMaxBytes];
+        in.read(bytes, kHandOffMaxBytes);
+        path.assign(bytes, static_cast<size_t>(in.gcount()));
+        ProcessSystemEvents();
+    }
+    std::filesystem::remove(file, ec);
+    UserOpenSequence(path.c_str(), 0);
+}
+
+} // namespace
+
+namespace shell {
+
+void OpenHandOffFile() {
+    OpenHandOffSequence();
+}
+
+} // namespace shell
+
+int CalStationMain(int &argc, char **argv) {
+    if (InitUserInterface(argc, argv) != 0)
+        return -1;
+    if (tx::SetEngineAttribute(TX_ATTR_ENGINE_UIR_DIR, shell::EnginePanelFolder()) != 0) {
+        MessagePopup("Test Executive Exit Error", TX_GetErrorString(TX_ERR_UIR_FILES));
+        return 0;
+    }
+    const int openStatus = TX_OpenEngine();
+    if (openStatus != 0) {
+        MessagePopup("Test Executive Init Error", TX_GetErrorString(openStatus));
+    } else {
+        RT_OpenRptManager();
+        VIEW_OpenViewManager();
+        gTopLevelSeqId = -1;
+        gCurrRunningSeqId = -1;
+        gCurrSeqFile[0] = '\0';
+        gTxState = TX_STATE_NO_SEQUENCE;
+        if (BuildTXUIR() != 0) {
+            MessagePopup("Test Executive Launch Failure",
+                         "The Test Executive failed to initialize the User Interface, exiting...");
+        } else {
+            for (int i = 1; i < argc && argv[i] != nullptr; ++i)
+                UserOpenSequence(argv[i], 1);
+            TestMenu();
+            SelfTestMenu();
+            InstrHelpMenu();
+            shell::OpenHandOffFile();
+            RunUserInterface();
+            DiscardTXUIR();
+        }
+    }
+    VIEW_CloseViewManager();
+    RT_CloseRptManager();
+    if (const int status = TX_CloseEngine(); status != 0)
+        MessagePopup("Test Executive Exit Error", TX_GetErrorString(status));
+    return openStatus;
+}
