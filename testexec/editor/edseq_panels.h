@@ -1,0 +1,164 @@
+// Panel, control and menu numbers of the sequence editor's panel file "txedsequ.uir". These numbers
+// and the callback names in the file are the interface between the editor's code and its panels.
+#pragma once
+
+enum EdSeqPanel {
+    EDSEQ_ABOUT = 1,
+    EDSEQ_ADDCOND = 2,
+    EDSEQ_ADVANCED = 3,
+    EDSEQ_SEQDESCR = 4,
+    EDSEQ_EDITOR = 5,
+    EDSEQ_PATHS = 6,
+    EDSEQ_GOTO = 7, // child of EDSEQ_EDITOR
+    EDSEQ_LIMITS = 8,
+    EDSEQ_SUBLIMITS = 9,
+    EDSEQ_RUNOPTS = 10,
+    EDSEQ_PRECOND = 11,
+    EDSEQ_REPORT = 12,
+    EDSEQ_SEQFUNCS = 13,
+    EDSEQ_TESTATTR = 14, // child of EDSEQ_EDITOR
+    EDSEQ_TESTDESCR = 15,
+    EDSEQ_TESTFUNCS = 16,
+    EDSEQ_NUM_PANELS = 16
+};
+
+// Menu bar 2 of the file, loaded into EDSEQ_EDITOR.
+enum EdSeqMenu {
+    EDSEQ_POPUP_MENU = 2,
+    EDSEQ_MENU_EDIT = 1,
+    EDSEQ_MENU_OK = 3,
+    EDSEQ_MENU_CANCEL = 4,
+    EDSEQ_MENU_CUT = 6,
+    EDSEQ_MENU_COPY = 7,
+    EDSEQ_MENU_PASTE = 8,
+    EDSEQ_MENU_DATABASE = 12, // opens the database options of the sequence
+    EDSEQ_MENU_HELP = 9,
+    EDSEQ_MENU_ABOUT = 10
+};
+
+// Controls, named <panel>_<role>.
+enum EdSeqControl {
+    // EDSEQ_EDITOR
+    EDITOR_STEP_LIST = 2,
+    EDITOR_CUT = 3,
+    EDITOR_COPY = 4,
+    EDITOR_PASTE = 5,
+    EDITOR_INSERT_POS = 6, // ring: 1 before the selection, 2 after it
+    EDITOR_INSERT_TEST = 7,
+    EDITOR_INSERT_SUBSEQ = 8,
+    EDITOR_INSERT_GOTO = 9,
+    EDITOR_PATHS = 10,
+    EDITOR_DATABASE = 11, // hidden when the editor opens
+    EDITOR_LOAD_MODE = 12,
+    EDITOR_SEQ_DESCR = 13,
+    EDITOR_SEQ_FUNCS = 14,
+    EDITOR_REPORT = 15,
+    EDITOR_OK = 16,
+    EDITOR_CANCEL = 17,
+
+    // EDSEQ_TESTATTR
+    TESTATTR_NAME = 2,
+    TESTATTR_FUNCTION = 3,
+    TESTATTR_FILE = 4,
+    TESTATTR_BROWSE = 5,
+    TESTATTR_LIMIT_TEXT = 6,
+    TESTATTR_LIMITS = 7,
+    TESTATTR_PARAMS = 8,
+    TESTATTR_DESCR = 9,
+    TESTATTR_PRECOND = 10,
+    TESTATTR_RUN_OPTIONS = 11,
+    TESTATTR_STEP_FUNCS = 12,
+    TESTATTR_ADVANCED = 13,
+
+    // EDSEQ_GOTO
+    GOTO_TARGET = 2,
+    GOTO_STEP_LIST = 3,
+    GOTO_PRECOND = 4,
+
+    // EDSEQ_LIMITS and EDSEQ_SUBLIMITS
+    LIMITS_CANCEL = 2,
+    LIMITS_COMPARE_TYPE = 3,
+    LIMITS_FIRST_OP = 4,
+    LIMITS_LOW = 5,
+    LIMITS_SECOND_OP = 6,
+    LIMITS_HIGH = 7,
+    LIMITS_FAILS_SEQ = 8,
+    LIMITS_OK = 9,
+    LIMITS_JOIN = 10,
+    LIMITS_EXPLAIN = 11,
+
+    // EDSEQ_RUNOPTS
+    RUNOPTS_CANCEL = 2,
+    RUNOPTS_RUN_MODE = 3,
+    RUNOPTS_FAIL_ACTION = 4,
+    RUNOPTS_PASS_ACTION = 5,
+    RUNOPTS_MAX_LOOPS = 6,
+    RUNOPTS_OK = 7,
+
+    // EDSEQ_REPORT
+    REPORT_CANCEL = 2,
+    REPORT_FILE = 3,
+    REPORT_BROWSE = 4,
+    REPORT_MODE = 5,
+    REPORT_LOCK = 6,
+    REPORT_OK = 7,
+
+    // EDSEQ_ADVANCED
+    ADVANCED_CANCEL = 2,
+    ADVANCED_LOAD_MODE = 3,
+    ADVANCED_SUPPRESS_REPORT = 4,
+    ADVANCED_SUPPRESS_DB = 5,
+    ADVANCED_REPORT_MODE = 6,
+    ADVANCED_DB_MODE = 7,
+    ADVANCED_OK = 8,
+
+    // EDSEQ_TESTFUNCS
+    TESTFUNCS_CANCEL = 2,
+    TESTFUNCS_SETUP_FUNC = 3,
+    TESTFUNCS_SETUP_FILE = 4,
+    TESTFUNCS_SETUP_BROWSE = 5,
+    TESTFUNCS_SETUP_PARAMS = 6,
+    TESTFUNCS_CLEANUP_FUNC = 7,
+    TESTFUNCS_CLEANUP_FILE = 8,
+    TESTFUNCS_CLEANUP_BROWSE = 9,
+    TESTFUNCS_CLEANUP_PARAMS = 10,
+    TESTFUNCS_OK = 11,
+
+    // EDSEQ_SEQFUNCS: four groups of function, file, browse, parameters from 3 on, 4 apart
+    SEQFUNCS_CANCEL = 2,
+    SEQFUNCS_FIRST_FUNC = 3,
+    SEQFUNCS_GROUP_STRIDE = 4,
+    SEQFUNCS_OK = 19,
+
+    // EDSEQ_SEQDESCR and EDSEQ_TESTDESCR
+    DESCR_TEXT = 2,
+    DESCR_OK = 3,
+    DESCR_CANCEL = 4,
+
+    // EDSEQ_PATHS
+    PATHS_CANCEL = 2,
+    PATHS_OLD_LIST = 3,
+    PATHS_BROWSE = 4,
+    PATHS_NEW_LIST = 5,
+    PATHS_OK = 6,
+
+    // EDSEQ_PRECOND (the precondition editor)
+    PRECOND_CANCEL = 2,
+    PRECOND_STEP_LIST = 3,
+    PRECOND_LINE_LIST = 4,
+    PRECOND_INSERT_AFTER = 5,
+    PRECOND_ADD_CONDITIONS = 6,
+    PRECOND_INSERT_ALL_OF = 7,
+    PRECOND_INSERT_ANY_OF = 8,
+    PRECOND_OUTDENT = 9,
+    PRECOND_INDENT = 10,
+    PRECOND_DELETE_LINE = 11,
+    PRECOND_CLEAR = 12,
+    PRECOND_OK = 13,
+
+    // EDSEQ_ADDCOND
+    ADDCOND_CLOSE = 2,
+    ADDCOND_STEP_LIST = 3, // list with check marks
+    ADDCOND_PASS_FAIL = 4, // ring: nonzero PASS
+    ADDCOND_ADD = 5
+};

@@ -1,0 +1,43 @@
+// The sequence editor's test fixture: a sequence of test steps bound to a built-in module, the
+// editor's panel files from the source tree, and the editor run with a scripted operator.
+#pragma once
+
+#include "db_options.h"
+#include "edit_buffer.h"
+#include "edseq_panels.h"
+#include "sequence_editor.h"
+#include "ui/ui_testing.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace editortest {
+
+// Handle of an editor panel by its number (valid while the editor runs).
+inline int Panel(int number) {
+    return gEdSeqPanelHandle[number];
+}
+
+struct StepSpec {
+    std::string name;
+    std::string file = "edtest.obj";
+    std::string function = "PassTest";
+};
+
+class EditorTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Adds test steps to the fixture's sequence.
+    void AddSteps(const std::vector<StepSpec> &steps);
+    TXSequence *Seq() const { return TX_FindSequence(seqId_); }
+    // Runs the editor on the fixture's sequence; the script plays the operator.
+    int RunEditor() { return TX_RunEditSequence(&seqId_, 0); }
+    std::vector<std::string> StepNames() const;
+
+    int seqId_ = -1;
+};
+
+} // namespace editortest
