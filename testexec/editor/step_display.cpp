@@ -35,10 +35,19 @@ const EdSeqTestRec *Selected() {
 } // namespace
 
 std::string EdSeqShortName(const char *path, int maxLen) {
+    if (!path)
+        return "";
+    if (std::strlen(path) <= static_cast<size_t>(maxLen))
+        return path; // fits: shown as it is
     std::string buffer(static_cast<size_t>(maxLen) + 1, '\0');
     if (!TX_MakeShortFileName(buffer.data(), path, maxLen))
-        return path ? path : "";
-    return buffer.c_str();
+        return path;
+    buffer.resize(std::strlen(buffer.c_str()));
+    // The short form keeps the path's first characters; keep their letter case too (the
+    // recent-file lists write a drive letter in upper case).
+    if (!buffer.empty())
+        buffer[0] = path[0];
+    return buffer;
 }
 
 void EdSeqSetGotoRec(int pos) {
