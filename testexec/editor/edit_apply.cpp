@@ -1,7 +1,7 @@
 // Validating the edit buffer and writing it back into the sequence.
 #include "db_options.h"
 #include "editor_internal.h"
-#include "module_binding.h"
+#include "sequence_open.h"
 #include "ui/userint.h"
 
 #include <cctype>
@@ -9,11 +9,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-
-// Binding by load mode belongs to the sequence-opening calls; without them the editor binds and
-// releases step by step through the module binder.
-extern "C" int TX_LoadTests(int seqId, short loadMode) __attribute__((weak));
-extern "C" int TX_ReleaseTests(int seqId, short loadMode) __attribute__((weak));
 
 namespace {
 
@@ -45,48 +40,6 @@ int FindStep(const char *name) {
         if (std::strcmp(gEditData[i].name, name) == 0)
             return i;
     return -1;
-}
-
-int ReleaseFunctions(int seqId, short loadMode) {
-    if (TX_ReleaseTests)
-        return TX_ReleaseTests(seqId, loadMode);
-    int count = 0;
-    TXGetSeqInt(seqId, -1, TX_SEQ_ATTR_NUM_STEPS, count);
-    for (int n = 1; n <= count; ++n)
-        TX_ReleaseTest(seqId, n);
-    for (int isLoad = 0; isLoad <= 1; ++isLoad)
-        for (int isPre = 0; isPre <= 1; ++isPre)
-            TX_ReleaseSeqPrePostTest(seqId, isLoad, isPre);
-    return 0;
-}
-
-// Keeps the first negative code, else the first warning.
-void Combine(int &result, int status) {
-    if (result < 0 || status == 0)
-        return;
-    if (status < 0 || result == 0)
-        result = status;
-}
-
-int BindFunctions(int seqId, short loadMode) {
-    if (TX_LoadTests)
-        return TX_LoadTests(seqId, loadMode);
-    int result = 0;
-    for (int isLoad = 0; isLoad <= 1; ++isLoad)
-        for (int isPre = 0; isPre <= 1; ++isPre)
-            Combine(result, TX_LoadSeqPrePostTest(seqId, isLoad, isPre));
-    int count = 0;
-    TXGetSeqInt(seqId, -1, TX_SEQ_ATTR_NUM_STEPS, count);
-    for (int n = 1; n <= count; ++n) {
-        short kind = 0, stepLoadMode = TX_LOAD_PRELOAD;
-        TXGetSeqShort(seqId, n, TX_STEP_ATTR_KIND, kind);
-        TXGetSeqShort(seqId, n, TX_STEP_ATTR_LOAD_MODE, stepLoadMode);
-        const bool preload = loadMode == TX_LOAD_PRELOAD ||
-                             (loadMode == TX_LOAD_USE_TEST_LOADSPECS && stepLoadMode == TX_LOAD_PRELOAD);
-        if (kind == TX_STEP_TEST && preload)
-            Combine(result, TX_LoadTest(seqId, n));
-    }
-    return result;
 }
 
 void AddStep(int seqId, int n, const EdSeqTestRec &rec) {
@@ -176,7 +129,7 @@ int EdSeqApplyEdits(int seqId) {
     TXGetSeqText(seqId, -1, TX_SEQ_ATTR_FILE_NAME, fileName, &hasFileName);
     short loadMode = 0;
     TXGetSeqShort(seqId, -1, TX_SEQ_ATTR_LOAD_MODE, loadMode);
-    ReleaseFunctions(seqId, loadMode);
+    TX_ReleaseTests(seqId, loadMode);
     if (TX_ClearSequence(seqId) < 0)
         return 0;
 
@@ -200,7 +153,7 @@ int EdSeqApplyEdits(int seqId) {
     DBApplyEdits(seqId);
 
     TXGetSeqShort(seqId, -1, TX_SEQ_ATTR_LOAD_MODE, loadMode);
-    const int bound = BindFunctions(seqId, loadMode);
+    const int bound = TX_LoadTests(seqId, loadMode);
     if (bound < 0)
         return 0;
     if (bound > 0)

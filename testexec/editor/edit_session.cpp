@@ -2,13 +2,10 @@
 #include "db_options.h"
 #include "editor_internal.h"
 #include "sequence_editor.h"
+#include "sequence_open.h"
 #include "ui/userint.h"
 
 #include <iterator>
-
-// Closing a sequence belongs to the sequence-opening calls; without them a sequence created for
-// the edit is dropped from the registry on Cancel.
-extern "C" int TX_CloseSequence(int seqId, short loadMode, short noUnloadCleanup) __attribute__((weak));
 
 namespace {
 
@@ -154,10 +151,7 @@ void EndEditState() {
 }
 
 void CloseNewSequence() {
-    if (TX_CloseSequence)
-        TX_CloseSequence(gCurrEditSeqId, 0, 0);
-    else
-        TX_UnregisterSequence(gCurrEditSeqId);
+    TX_CloseSequence(gCurrEditSeqId, 0, 0);
     gCurrEditSeqId = -1;
 }
 

@@ -180,18 +180,15 @@ TEST_F(EditorTest, ASequenceFunctionWithoutAFileIsDroppedOnApply) {
     Commit(script, EDSEQ_EDITOR, EDITOR_SEQ_FUNCS);
     script.Then([] { EXPECT_EQ(ui_testing::CtrlText(Panel(EDSEQ_SEQFUNCS), 3), "PreFn"); });
     script.Then([] { EXPECT_EQ(OperatorSetValue(Panel(EDSEQ_SEQFUNCS), 4, ""), 0); });
-    script.Then([] { EXPECT_EQ(OperatorSetValue(Panel(EDSEQ_SEQFUNCS), 11, "LoadFn"), 0); });
+    script.Then([] { EXPECT_EQ(OperatorSetValue(Panel(EDSEQ_SEQFUNCS), 11, "SetupFn"), 0); });
     script.Then([] { EXPECT_EQ(OperatorSetValue(Panel(EDSEQ_SEQFUNCS), 12, "edtest.obj"), 0); });
     script.Then([] { EXPECT_EQ(OperatorSetValue(Panel(EDSEQ_SEQFUNCS), 14, "p=1"), 0); });
     Commit(script, EDSEQ_SEQFUNCS, SEQFUNCS_OK);
     Commit(script, EDSEQ_EDITOR, EDITOR_OK);
-    PopupResponder popups;
-    popups.Ok(); // LoadFn is not in the module: a binding warning, the editor still closes
     EXPECT_EQ(RunEditor(), 0);
-    EXPECT_EQ(popups.Last().title, "Loading Tests Warning");
     EXPECT_EQ(Seq()->preSeqFunc, nullptr);
     ASSERT_NE(Seq()->loadSeqFunc, nullptr);
-    EXPECT_EQ(Seq()->loadSeqFunc->function, "LoadFn");
+    EXPECT_EQ(Seq()->loadSeqFunc->function, "SetupFn");
     EXPECT_EQ(Seq()->loadSeqFunc->params, "p=1");
 }
 

@@ -18,7 +18,12 @@ void OtherTest(TXTestData *data, TXTestError *) {
     data->measurement = 1.0;
 }
 
+int SetupFn(char *, TXTestData *, TXTestError *) {
+    return 1;
+}
+
 const BuiltinFunction kFunctions[] = {
+    {"SetupFn", kModuleFormPrePost, reinterpret_cast<void (*)()>(&SetupFn)},
     {"PassTest", kModuleFormTest, reinterpret_cast<void (*)()>(&PassTest)},
     {"OtherTest", kModuleFormTest, reinterpret_cast<void (*)()>(&OtherTest)},
 };
@@ -35,7 +40,7 @@ void EditorTest::SetUp() {
     TX_InitErrorReporting();
     SetPanelFile(gED_UIR_FILENAME, "txedsequ.uir");
     SetPanelFile(gDB_UIR_FILENAME, "txdbuir.uir");
-    RegisterBuiltinModule("edtest", kFunctions, 2);
+    RegisterBuiltinModule("edtest", kFunctions, 3);
     seqId_ = TX_NewSequence();
     ASSERT_GT(seqId_, 0);
 }

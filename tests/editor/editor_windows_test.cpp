@@ -250,6 +250,53 @@ TEST_F(EditorTest, SequenceSettingsFromTheDialogsReachTheSequence) {
     EXPECT_EQ(Seq()->loadMode, TX_LOAD_DYNAMIC);
 }
 
+TEST_F(EditorTest, StepFunctionsAndAdvancedOptionsReachTheStepAndCancelPutsThemBack) {
+    AddSteps({{"A"}});
+    PopupResponder popups;
+    OperatorScript script;
+    Commit(script, EDSEQ_TESTATTR, TESTATTR_STEP_FUNCS);
+    script.Then([] {
+        const int p = Panel(EDSEQ_TESTFUNCS);
+        EXPECT_EQ(OperatorSetValue(p, TESTFUNCS_SETUP_FUNC, "Typed"), 0);
+    });
+    Commit(script, EDSEQ_TESTFUNCS, TESTFUNCS_CANCEL);
+    script.Then([] { EXPECT_EQ(CtrlText(Panel(EDSEQ_TESTFUNCS), TESTFUNCS_SETUP_FUNC), ""); });
+    Commit(script, EDSEQ_TESTATTR, TESTATTR_STEP_FUNCS);
+    script.Then([] {
+        const int p = Panel(EDSEQ_TESTFUNCS);
+        EXPECT_EQ(OperatorSetValue(p, TESTFUNCS_SETUP_FUNC, "SetupFn"), 0);
+        EXPECT_EQ(OperatorSetValue(p, TESTFUNCS_SETUP_FILE, "edtest.obj"), 0);
+        EXPECT_EQ(OperatorSetValue(p, TESTFUNCS_SETUP_PARAMS, "range=2"), 0);
+    });
+    Commit(script, EDSEQ_TESTFUNCS, TESTFUNCS_OK);
+    Commit(script, EDSEQ_TESTATTR, TESTATTR_ADVANCED);
+    script.Then([] {
+        // Report and database modes belong to subsequence steps only.
+        EXPECT_FALSE(CtrlVisible(Panel(EDSEQ_ADVANCED), ADVANCED_REPORT_MODE));
+        EXPECT_EQ(OperatorSetValue(Panel(EDSEQ_ADVANCED), ADVANCED_SUPPRESS_REPORT, 1), 0);
+    });
+    Commit(script, EDSEQ_ADVANCED, ADVANCED_OK);
+    Commit(script, EDSEQ_EDITOR, EDITOR_OK);
+    EXPECT_EQ(RunEditor(), 0);
+    const TXStep &step = *Seq()->steps[0];
+    EXPECT_EQ(step.setupFunction, "SetupFn");
+    EXPECT_EQ(step.setupParams, "range=2");
+    EXPECT_NE(step.setupFunc, nullptr);
+    EXPECT_EQ(step.suppressReport, 1);
+}
+
+TEST_F(EditorTest, TheAboutBoxStaysUntilTheOperatorsNextCommit) {
+    OperatorScript script;
+    script.Then([] { EXPECT_EQ(ui_testing::ChooseMenuItem(sEdSeqMenuBar, EDSEQ_MENU_ABOUT), 0); });
+    script.Then([] {
+        EXPECT_TRUE(ui_testing::IsPopupInstalled(Panel(EDSEQ_ABOUT)));
+        EXPECT_EQ(ui_testing::CommitControl(Panel(EDSEQ_ABOUT), 2), 0);
+    });
+    script.Then([] { EXPECT_FALSE(ui_testing::IsPopupInstalled(Panel(EDSEQ_ABOUT))); });
+    Commit(script, EDSEQ_EDITOR, EDITOR_CANCEL);
+    EXPECT_EQ(RunEditor(), TX_WARN_EDIT_CANCELLED);
+}
+
 TEST_F(EditorTest, TheMainWindowCanBeSavedAsAPicture) {
     AddSteps(
         {{"Connect", "edtest.obj", "PassTest"}, {"Warm-up", "edtest.obj", "OtherTest"}, {"Level table"}});
