@@ -8,7 +8,7 @@ function(calstation_add_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} calstation_testsupport GTest::gtest GTest::gmock)
   gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 60
+    DISCOVERY_TIMEOUT 300
     PROPERTIES TIMEOUT 120 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   # The folders of the source and build trees are compiled into the test support
   # library: a discovered test takes only one environment variable reliably.
