@@ -11,6 +11,11 @@ numbers. Test controls that no real instrument has live under "SIM:":
   SIM:IDN <text>     identity string returned by *IDN?
   SIM:FREQ <hz>      frequency at the counter's input
   SIM:LOSS <db>      loss between generator output and meter sensor
+  SIM:INPut "<file>" the meter's sensor sits on another source whose level (dBm)
+                     the file holds (the instrument under calibration writes it);
+                     "" puts the sensor back behind the bench generator
+  SIM:READings <v>,<v>,...  the meter's next readings, in order, before any
+                     computed one (a scripted source)
 With --log FILE every command an instrument executes (SIM: controls excepted)
 is appended to FILE as "<instrument> <command>".
 """
@@ -216,6 +221,10 @@ class Meter(Instrument):
         self.command(":READ#[:SCALar][:POWer:AC]?", lambda a: self.reading(a))
         self.command(":FETCh#[:SCALar][:POWer:AC]?", lambda a: self.reading(a))
         self.command(":SIM:LOSS", lambda a: setattr(self, "loss", number(a)))
+        self.command(":SIM:INPut", lambda a: setattr(self, "input_file", quoted(a)))
+        self.command(":SIM:READings", lambda a: self.scripted.extend(number(x) for x in a.split(",") if x.strip()))
+        self.input_file = ""
+        self.scripted = []
 
     def reset(self):
         self.aver_auto = True
@@ -235,9 +244,21 @@ class Meter(Instrument):
         setattr(self, what, True)
 
     def reading(self, _args):
-        gen = self.generator
-        level = gen.level - self.loss if gen.rf_on else -90.0
+        if self.scripted:
+            level = self.scripted.pop(0)
+        elif self.input_file:
+            level = self.outside_level()
+        else:
+            gen = self.generator
+            level = gen.level - self.loss if gen.rf_on else -90.0
         return f"{round(level, 2):+.8E}"
+
+    def outside_level(self):
+        try:
+            with open(self.input_file, encoding="ascii") as source:
+                return float(source.read().split()[0])
+        except (OSError, ValueError, IndexError):
+            return -90.0
 
 
 class Counter(Instrument):

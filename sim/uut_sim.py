@@ -10,10 +10,20 @@ is shared by all connections, like a real instrument's.
 
 Test options: --serial sets the internal serial number, --wire-log appends
 every byte received to a file, --reply-delay holds back the output of every
-command that has output (a slow or silent instrument).
+command that has output (a slow or silent instrument), --gen-output names a
+file that always holds the level (dBm) at the generator's GEN port, so that
+the bench simulator's power meter can read it (bench_sim.py SIM:INPut).
+
+The generator's leveler: a point of the level table puts out
+HW_MAX_DBM + 20 log10((DAC + HW_KNEE) / (4095 + HW_KNEE)), so DAC 4095 gives
+the top level and DAC 0 a level about 30 dB below it; the factory table was
+made for a nominal leveler that this unit differs from. After
+"rfgencal_figure_level" the targets of points 1 to 14 lie evenly (in dB)
+between the levels the station set for points 0 and 15.
 """
 
 import math
+import os
 import socketserver
 import sys
 import threading
@@ -30,6 +40,11 @@ LEVEL_POINTS = 16
 FLATNESS_POINTS = 61
 RECEIVER_POINTS = 60
 TRACE_POINTS = 401
+GEN_MAX_DBM = 13.0      # nominal leveler of the factory table
+LEVELER_KNEE = 133.6
+HW_MAX_DBM = 12.4       # this unit's leveler, which calibration finds
+HW_KNEE = 140.0
+DAC_TOP = 4095
 NORMALIZE_STEPS = {"1": [1, 2, 4, 5, 6, 7, 8], "2": [20, 21, 22, 23, 25, 24, 26]}
 
 
@@ -58,8 +73,9 @@ def to_float(text):
 class Instrument:
     """State of the simulated instrument and its commands."""
 
-    def __init__(self, serial):
+    def __init__(self, serial, gen_output=None):
         self.lock = threading.Lock()
+        self.gen_output = gen_output
         self.serial = serial
         self.generator = {"rfout": 0, "rflev": 0.0, "freq": "100 MHz", "dcpower": 0, "ptt": 0, "modulation": 0}
         self.ref_10mhz = 0
@@ -69,8 +85,9 @@ class Instrument:
         self.screen = ""
         self.variables = {}
         self.rfgencal = {"started": False, "reference": False, "figured": False, "vlevel": None}
-        self.level_table = [(3600 - 200 * i, 10.0 - 5.0 * i) for i in range(LEVEL_POINTS)]
+        self.level_table = [self.factory_point(i) for i in range(LEVEL_POINTS)]
         self.level_table_saved = list(self.level_table)
+        self.write_gen_output()
         self.flatness = {}
         self.flatness_screen = ""
         self.gencal_freq = 0.0
@@ -96,7 +113,7 @@ class Instrument:
             "set": self.cmd_set,
             "rfgencal::start_rfgencal": lambda args: self.rfgencal_flag("started"),
             "rfgencal::set_rfgencal_reference": lambda args: self.rfgencal_flag("reference"),
-            "rfgencal_figure_level": lambda args: self.rfgencal_flag("figured"),
+            "rfgencal_figure_level": self.cmd_figure_level,
             "gencal_send_vlevel": self.cmd_send_vlevel,
             "rfgen_cal_lvl": self.cmd_level_table,
             "build_rfgencal_screen": self.cmd_build_screen,
@@ -116,7 +133,39 @@ class Instrument:
         if handler is None:
             raise ShellError(f'invalid command name "{words[0]}"')
         with self.lock:
-            return handler(words[1:])
+            result = handler(words[1:])
+            self.write_gen_output()
+            return result
+
+    @staticmethod
+    def factory_point(index):
+        """A level table point as shipped: 2 dB apart from the top level down."""
+        level = GEN_MAX_DBM - 2.0 * index
+        dac = (DAC_TOP + LEVELER_KNEE) * 10 ** ((level - GEN_MAX_DBM) / 20.0) - LEVELER_KNEE
+        return (max(0, round(dac)), round(level, 2))
+
+    # ---- what the GEN port puts out ----------------------------------------------
+    @staticmethod
+    def leveler_output(dac):
+        dac = min(max(dac, 0), DAC_TOP)
+        return HW_MAX_DBM + 20.0 * math.log10((dac + HW_KNEE) / (DAC_TOP + HW_KNEE))
+
+    def gen_port_level(self):
+        point = self.rfgencal["vlevel"]
+        if point is not None:
+            return self.leveler_output(self.level_table[point][0])
+        if self.generator["rfout"]:
+            return self.generator["rflev"]
+        return -100.0
+
+    def write_gen_output(self):
+        """Publishes the GEN port's level for the bench meter (atomically)."""
+        if not self.gen_output:
+            return
+        tmp = self.gen_output + ".tmp"
+        with open(tmp, "w", encoding="ascii") as out:
+            out.write(f"{self.gen_port_level():.4f}\n")
+        os.replace(tmp, self.gen_output)
 
     # ---- generator and hardware -------------------------------------------------
     def cmd_generator(self, args):
@@ -193,6 +242,15 @@ class Instrument:
     # ---- generator level table (rfgencal) ---------------------------------------
     def rfgencal_flag(self, name):
         self.rfgencal[name] = True
+        return ""
+
+    def cmd_figure_level(self, args):
+        """Targets of points 1 to 14, evenly spaced in dB between points 0 and 15."""
+        self.rfgencal["figured"] = True
+        top, bottom = self.level_table[0][1], self.level_table[LEVEL_POINTS - 1][1]
+        for i in range(1, LEVEL_POINTS - 1):
+            level = top + (bottom - top) * i / (LEVEL_POINTS - 1)
+            self.level_table[i] = (self.level_table[i][0], round(level, 2))
         return ""
 
     def point(self, text, count):
@@ -436,9 +494,11 @@ def main():
     parser.add_argument("--serial", type=int, default=1234567, help="internal serial number")
     parser.add_argument("--wire-log", help="file that receives every byte the station sends")
     parser.add_argument("--reply-delay", type=float, default=0.0, help="seconds before a command's output")
+    parser.add_argument("--gen-output", help="file that holds the level at the GEN port (dBm)")
     args = parser.parse_args()
 
-    server = Server((args.host, args.port), Instrument(args.serial), args.wire_log, args.reply_delay)
+    instrument = Instrument(args.serial, args.gen_output)
+    server = Server((args.host, args.port), instrument, args.wire_log, args.reply_delay)
     write_port_file(args.port_file, {"shell": server.server_address[1]})
     try:
         server.serve_forever()

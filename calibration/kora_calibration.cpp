@@ -1,0 +1,42 @@
+// Module "KORA Calibration": its program-wide state and its table of functions bound by name.
+#include "kora_calibration.h"
+
+#include "settings/settings.h"
+#include "ui/userint.h"
+#include "util/module_loader.h"
+
+char UUT[kUUTLen] = "0000003";
+int Start_UP_Panel = 0;
+int warm_up_done = 0;
+double Level_cal_values[kLevelPoints] = {};
+int Level_cal_DAC[kLevelPoints] = {};
+
+std::string CalPanelFile(const char *fileName) {
+    std::string folder = settings::GetString(kCalPanelFolderKey, kCalPanelFolderDefault);
+    if (folder.empty())
+        return fileName;
+    if (folder.back() != '/' && folder.back() != '\\')
+        folder += '/';
+    return folder + fileName;
+}
+
+void RegisterKoraCalibrationModule() {
+    auto test = [](void (*function)(TXTestData *, TXTestError *)) {
+        return reinterpret_cast<void (*)()>(function);
+    };
+    auto prePost = [](int (*function)(char *, TXTestData *, TXTestError *)) {
+        return reinterpret_cast<void (*)()>(function);
+    };
+    const BuiltinFunction functions[] = {
+        {"Network_Connect", kModuleFormTest, test(&Network_Connect)},
+        {"CAL_Warm_Up", kModuleFormTest, test(&CAL_Warm_Up)},
+        {"CAL_T1300_T1330", kModuleFormTest, test(&CAL_T1300_T1330)},
+        {"reload_cals", kModuleFormPrePost, prePost(&reload_cals)},
+    };
+    RegisterBuiltinModule("KORA Calibration", functions, static_cast<int>(std::size(functions)));
+
+    static const CallbackEntry callbacks[] = {
+        {"Start_Return", &Start_Return},
+    };
+    RegisterCallbacks(callbacks, static_cast<int>(std::size(callbacks)));
+}

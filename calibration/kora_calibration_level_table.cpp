@@ -1,0 +1,261 @@
+// The generator level table: the two end points measured, the instrument's targets for the
+// points between, a DAC search per point with the bench power meter on the GEN port, and the
+// finished table written to the leveler table files and stored in the instrument.
+#include "calibration_station_init2.h"
+#include "communication_calibration.h"
+#include "kora_calibration.h"
+#include "kora_calibration_internal.h"
+#include "result_tree.h"
+#include "shell.h"
+
+#include "instr/hpe4418.h"
+#include "ui/userint.h"
+#include "util/build_profile.h"
+#include "util/formatio.h"
+#include "util/utility.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr int kDacTop = 4095;
+constexpr int kMaxMoves = 201;
+constexpr int kFieldWidth = 10;
+constexpr double kMeterFrequency = 1e9;
+constexpr const char *kPowerPrefix = "Power_";
+constexpr const char *kDacPrefix = "DAC_";
+
+struct SearchSteps {
+    int coarse, medium, fine;
+    double window;
+};
+
+SearchSteps StepsFor(int point) {
+    if (point >= 3 && point <= 7)
+        return {100, 50, 1, 0.02};
+    if (point == 8 || point == 9)
+        return {60, 30, 1, 0.02};
+    if (point == 10 || point == 11)
+        return {20, 10, 1, 0.05};
+    if (point >= 12 && point <= 14)
+        return {20, 5, 1, 0.1};
+    return {300, 150, 12, 0.02};
+}
+
+int StepByDistance(const SearchSteps &steps, double distance) {
+    if (distance < 0.25)
+        return steps.fine;
+    if (distance > 1.0)
+        return steps.coarse;
+    return steps.medium;
+}
+
+void Send(const std::string &command) {
+    transmit_uut(handle, command.c_str());
+}
+
+std::string LevelText(double level) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", level);
+    return text;
+}
+
+void SendPoint(int point, int dac, const std::string &level) {
+    Send("rfgen_cal_lvl " + std::to_string(point) + " " + std::to_string(dac) + " " + level);
+}
+
+// Sets the point to dac, lets the instrument put it out and reads the meter once.
+double TryDac(int point, int dac, const std::string &target) {
+    SendPoint(point, dac, target);
+    Send("gencal_send_vlevel " + std::to_string(point));
+    Delay(1.0);
+    return ReadMeter(1);
+}
+
+// Sends the whole table, one point a second, and has the instrument store it.
+void LoadTableIntoInstrument() {
+    for (int point = 0; point < kLevelPoints; ++point) {
+        SendPoint(point, Level_cal_DAC[point], LevelText(Level_cal_values[point]));
+        Delay(1.0);
+    }
+    Delay(2.0);
+    Send("rfgen_cal_lvl save");
+    Delay(1.0);
+}
+
+void ReportFileProblem(const char *action, const std::string &serial, const std::string &path, int status) {
+    std::string text = std::string("Cannot ") + action + " the leveler table of serial number \"" + serial + "\"";
+    if (!path.empty())
+        text += ":\n" + path;
+    if (status == kFormatIOTooFewValues)
+        text += "\nThe file holds fewer than 16 values.";
+    MessagePopup("Calibration File Error", text.c_str());
+}
+
+void WriteLevelerFiles() {
+    std::string serial = UUT;
+    std::string power = ResultFilePath(kGenLevelerFolder, kPowerPrefix, serial);
+    std::string dac = ResultFilePath(kGenLevelerFolder, kDacPrefix, serial);
+    if (power.empty()) {
+        ReportFileProblem("write", serial, "", 0);
+        return;
+    }
+    int status = ArrayToFile(power.c_str(), Level_cal_values, kArrayDouble, kLevelPoints, kFieldWidth, kArrayFileTruncate);
+    if (status != 0) {
+        ReportFileProblem("write", serial, power, status);
+        return;
+    }
+    status = ArrayToFile(dac.c_str(), Level_cal_DAC, kArrayInteger, kLevelPoints, kFieldWidth, kArrayFileTruncate);
+    if (status != 0)
+        ReportFileProblem("write", serial, dac, status);
+}
+
+// Measures the two end points and lets the instrument work out the targets between them.
+void MeasureEndPoints() {
+    if (warm_up_done == 0) {
+        Send("rfgencal::start_rfgencal .rfgencal");
+        Send("DoNextScreen intro rfgencal");
+        MessagePopup("Operator Action", "Enter the calibration screen password on the 7351\n and press ENTER!");
+        Delay(2.0);
+        Send("rfgencal::set_rfgencal_reference .rfgencal");
+        Delay(0.5);
+        MessagePopup("Operator Action", "Connect the Power Meter Sensor Head to the 7351 GEN port");
+        Send("gencal_send_vlevel 0");
+    }
+    Delay(1.0);
+    Level_cal_values[0] = ReadMeter(2);
+    Level_cal_DAC[0] = kDacTop;
+    SendPoint(0, kDacTop, LevelText(Level_cal_values[0]));
+
+    Send("gencal_send_vlevel 15");
+    Delay(IsLegacyBuild() ? 1.0 : 3.0);
+    Level_cal_values[15] = ReadMeter(1);
+    Level_cal_DAC[15] = 0;
+    SendPoint(15, 0, LevelText(Level_cal_values[15]));
+
+    Send("rfgencal_figure_level .rfgencal");
+    Delay(1.0);
+}
+
+// Point and search start of a step "T1304" to "T1330"; false for any other text.
+bool SearchStep(const char *step, int *point, int *start) {
+    for (int n = 1304; n <= 1330; n += 2) {
+        if (std::strcmp(step, ("T" + std::to_string(n)).c_str()) != 0)
+            continue;
+        *point = (n - 1302) / 2;
+        if (*point == 1)
+            *start = 2500;
+        else if (*point == 12)
+            *start = 200;
+        else
+            *start = Level_cal_DAC[*point - 1];
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int DAC_ADJUST(const char *pointText, const char *startText) {
+    int point = static_cast<int>(std::strtol(pointText ? pointText : "", nullptr, 10));
+    int dac = static_cast<int>(std::strtol(startText ? startText : "", nullptr, 10));
+    SearchSteps steps = StepsFor(point);
+    const double w = steps.window + kReadingEpsilon;
+
+    // The reply to the point query lands in the first element of Meas_cal_pow; a missing
+    // reply leaves the earlier value there, which then serves as the target.
+    query_uut(handle, &want_measurement, ("rfgen_cal_lvl " + std::to_string(point)).c_str(), 1.0);
+    const double target = Meas_cal_pow[0];
+    const std::string targetText = LevelText(target);
+
+    double reading = TryDac(point, dac, targetText);
+    int moves = 0;
+    int movesUp = 0;
+    int movesDown = 0;
+    while (reading > target + w || reading < target - w) {
+        if (reading > target + w) {
+            if (moves >= kMaxMoves)
+                return -1;
+            int step = movesDown == 0 && movesUp > 0 ? steps.fine
+                                                     : StepByDistance(steps, std::fabs(reading - target));
+            dac -= step;
+            reading = TryDac(point, dac, targetText);
+            ++moves;
+            ++movesDown;
+        }
+        if (reading < target - w) {
+            if (moves >= kMaxMoves)
+                return -1;
+            int step = movesDown > 0 ? steps.fine : StepByDistance(steps, std::fabs(reading - target));
+            dac += step;
+            reading = TryDac(point, dac, targetText);
+            ++moves;
+            ++movesUp;
+        }
+    }
+    if (point >= 0 && point < kLevelPoints) {
+        Level_cal_DAC[point] = dac;
+        Level_cal_values[point] = Meas_cal_pow[0];
+    }
+    return 0;
+}
+
+void CAL_T1300_T1330(TXTestData *data, TXTestError *) {
+    hpe4418_configure(PMeter2_handle, 0, 0, 2);
+    hpe4418_senseFrequency(PMeter2_handle, kMeterFrequency);
+    const char *step = data->inputBuffer ? data->inputBuffer : "";
+
+    if (std::strcmp(step, "T1300") == 0) {
+        MeasureEndPoints();
+        data->result = TX_RESULT_PASS;
+        return;
+    }
+    int point = 0;
+    int start = 0;
+    if (!SearchStep(step, &point, &start)) {
+        data->result = TX_RESULT_PASS;
+        return;
+    }
+    int found = DAC_ADJUST(std::to_string(point).c_str(), std::to_string(start).c_str());
+    Delay(1.0);
+    data->result = found == 0 ? TX_RESULT_PASS : TX_RESULT_FAIL;
+    if (point == 14) {
+        WriteLevelerFiles();
+        LoadTableIntoInstrument();
+    }
+}
+
+int reload_cals(char *, TXTestData *, TXTestError *) {
+    Send("rfgencal::start_rfgencal .rfgencal");
+    MessagePopup("Operator Action", "Enter the calibration screen password!");
+    Delay(1.0);
+    GetUUTNum();
+
+    // The table is read whole into a copy first: a missing or short file changes nothing,
+    // and nothing is loaded into the instrument.
+    std::string serial = gUUTNum;
+    std::string power = ResultFilePath(kGenLevelerFolder, kPowerPrefix, serial);
+    std::string dac = ResultFilePath(kGenLevelerFolder, kDacPrefix, serial);
+    double levels[kLevelPoints];
+    int dacs[kLevelPoints];
+    if (power.empty()) {
+        ReportFileProblem("read", serial, "", 0);
+        return 0;
+    }
+    if (int status = FileToArray(power.c_str(), levels, kArrayDouble, kLevelPoints); status != 0) {
+        ReportFileProblem("read", serial, power, status);
+        return 0;
+    }
+    if (int status = FileToArray(dac.c_str(), dacs, kArrayInteger, kLevelPoints); status != 0) {
+        ReportFileProblem("read", serial, dac, status);
+        return 0;
+    }
+    std::memcpy(Level_cal_values, levels, sizeof levels);
+    std::memcpy(Level_cal_DAC, dacs, sizeof dacs);
+    LoadTableIntoInstrument();
+    return 1;
+}
