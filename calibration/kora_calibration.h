@@ -8,11 +8,11 @@
 #include <string>
 
 // ---- state -------------------------------------------------------------------------
-constexpr int kUUTLen = 20;           // UUT holds at most 19 characters
-extern char UUT[kUUTLen];             // serial number used in result-file names ("0000003" at start)
-extern int Start_UP_Panel;            // the address panel while it is loaded
-extern int warm_up_done;              // 1 once the warm-up opened the generator calibration
-constexpr int kLevelPoints = 16;      // points of the generator level table
+constexpr int kUUTLen = 20;                   // UUT holds at most 19 characters
+extern char UUT[kUUTLen];                     // serial number used in result-file names ("0000003" at start)
+extern int Start_UP_Panel;                    // the address panel while it is loaded
+extern int warm_up_done;                      // 1 once the warm-up opened the generator calibration
+constexpr int kLevelPoints = 16;              // points of the generator level table
 extern double Level_cal_values[kLevelPoints]; // level of each point, dBm
 extern int Level_cal_DAC[kLevelPoints];       // leveler DAC value of each point
 

@@ -33,9 +33,10 @@ constexpr const char *kSerialNotSet =
     "The UUT's internal serial number is not set!!\n\nSet it using the following steps.\n\n"
     "     1. On the UUT press Mode, 7, 3.\n     2. Enter the UUT's serial number.\n"
     "        Do not enter M in front of the number.\n     3. Click on OK when complete.";
-constexpr const char *kSerialMismatch = "The scanned and internally read serial #s\ndo not match!!!\n\n"
-                                        "Scanned:  %s\nInternal: %i\n\nManually enter the correct number in the "
-                                        "response box.\nOmit the M.\n";
+constexpr const char *kSerialMismatch =
+    "The scanned and internally read serial #s\ndo not match!!!\n\n"
+    "Scanned:  %s\nInternal: %i\n\nManually enter the correct number in the "
+    "response box.\nOmit the M.\n";
 
 void CopyText(char *target, size_t size, const std::string &text) {
     std::snprintf(target, size, "%s", text.c_str());

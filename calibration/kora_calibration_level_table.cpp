@@ -88,7 +88,8 @@ void LoadTableIntoInstrument() {
 }
 
 void ReportFileProblem(const char *action, const std::string &serial, const std::string &path, int status) {
-    std::string text = std::string("Cannot ") + action + " the leveler table of serial number \"" + serial + "\"";
+    std::string text =
+        std::string("Cannot ") + action + " the leveler table of serial number \"" + serial + "\"";
     if (!path.empty())
         text += ":\n" + path;
     if (status == kFormatIOTooFewValues)
@@ -104,12 +105,14 @@ void WriteLevelerFiles() {
         ReportFileProblem("write", serial, "", 0);
         return;
     }
-    int status = ArrayToFile(power.c_str(), Level_cal_values, kArrayDouble, kLevelPoints, kFieldWidth, kArrayFileTruncate);
+    int status = ArrayToFile(power.c_str(), Level_cal_values, kArrayDouble, kLevelPoints, kFieldWidth,
+                             kArrayFileTruncate);
     if (status != 0) {
         ReportFileProblem("write", serial, power, status);
         return;
     }
-    status = ArrayToFile(dac.c_str(), Level_cal_DAC, kArrayInteger, kLevelPoints, kFieldWidth, kArrayFileTruncate);
+    status =
+        ArrayToFile(dac.c_str(), Level_cal_DAC, kArrayInteger, kLevelPoints, kFieldWidth, kArrayFileTruncate);
     if (status != 0)
         ReportFileProblem("write", serial, dac, status);
 }
@@ -119,7 +122,8 @@ void MeasureEndPoints() {
     if (warm_up_done == 0) {
         Send("rfgencal::start_rfgencal .rfgencal");
         Send("DoNextScreen intro rfgencal");
-        MessagePopup("Operator Action", "Enter the calibration screen password on the 7351\n and press ENTER!");
+        MessagePopup("Operator Action",
+                     "Enter the calibration screen password on the 7351\n and press ENTER!");
         Delay(2.0);
         Send("rfgencal::set_rfgencal_reference .rfgencal");
         Delay(0.5);

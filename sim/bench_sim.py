@@ -15,7 +15,8 @@ numbers. Test controls that no real instrument has live under "SIM:":
                      the file holds (the instrument under calibration writes it);
                      "" puts the sensor back behind the bench generator
   SIM:READings <v>,<v>,...  the meter's next readings, in order, before any
-                     computed one (a scripted source)
+                     computed one (a scripted source); SIM:READ? gives how
+                     many are left
 With --log FILE every command an instrument executes (SIM: controls excepted)
 is appended to FILE as "<instrument> <command>".
 """
@@ -222,6 +223,7 @@ class Meter(Instrument):
         self.command(":FETCh#[:SCALar][:POWer:AC]?", lambda a: self.reading(a))
         self.command(":SIM:LOSS", lambda a: setattr(self, "loss", number(a)))
         self.command(":SIM:INPut", lambda a: setattr(self, "input_file", quoted(a)))
+        self.command(":SIM:READings?", lambda a: str(len(self.scripted)))
         self.command(":SIM:READings", lambda a: self.scripted.extend(number(x) for x in a.split(",") if x.strip()))
         self.input_file = ""
         self.scripted = []

@@ -381,9 +381,10 @@ class Session:
             data = self.sock.recv(4096)
             if not data:
                 return
-            self.server.log_wire(data)
             self.pending += data
             self.consume()
+            # Logged once executed, so a line in the log has taken effect.
+            self.server.log_wire(data)
 
     def consume(self):
         """Takes Telnet commands and whole lines out of the received bytes."""

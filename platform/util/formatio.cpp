@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -42,7 +42,8 @@ bool ParseValue(const std::string &line, int dataType, double *asDouble, long *a
 
 } // namespace
 
-int ArrayToFile(const char *fileName, const void *array, int dataType, int count, int fieldWidth, int fileAction) {
+int ArrayToFile(const char *fileName, const void *array, int dataType, int count, int fieldWidth,
+                int fileAction) {
     if (!fileName || !array || !KnownType(dataType) || count < 0 || fieldWidth < 0 || fieldWidth > 40)
         return kFormatIOBadArgument;
     std::string text;
@@ -71,7 +72,8 @@ int FileToArray(const char *fileName, void *array, int dataType, int count) {
         long l = 0;
         if (line.find_first_not_of(" \t\r") == std::string::npos)
             continue; // blank lines carry no value
-        if (!ParseValue(line, dataType, &d, &l) || l < std::numeric_limits<int>::min() || l > std::numeric_limits<int>::max())
+        if (!ParseValue(line, dataType, &d, &l) || l < std::numeric_limits<int>::min() ||
+            l > std::numeric_limits<int>::max())
             return kFormatIOTooFewValues;
         if (dataType == kArrayDouble)
             doubles.push_back(d);

@@ -23,7 +23,8 @@ enum FormatIOError : int {
 // Writes count elements of array, one per line, right-aligned in fields of fieldWidth
 // characters (doubles with 6 decimals, ints as decimal integers; a value wider than the
 // field keeps all its digits). Returns 0 or a negative FormatIOError.
-int ArrayToFile(const char *fileName, const void *array, int dataType, int count, int fieldWidth, int fileAction);
+int ArrayToFile(const char *fileName, const void *array, int dataType, int count, int fieldWidth,
+                int fileAction);
 
 // Reads count values, one per line (blanks around a value are allowed), into array. array is
 // written only when all count values were read. Returns 0 or a negative FormatIOError.

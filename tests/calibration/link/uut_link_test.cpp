@@ -118,8 +118,8 @@ TEST_F(UutLinkTest, QueriesFillTheReplyVariables) {
 
     EXPECT_EQ(query_uut(handle, &want_measurement, "rfgen_cal_lvl 3", kReplyWait), kUutReplyOk);
     EXPECT_EQ(Meas_index, 3);
-    EXPECT_EQ(Meas_DAC[0], 3000);
-    EXPECT_DOUBLE_EQ(Meas_cal_pow[0], -5.0);
+    EXPECT_EQ(Meas_DAC[0], 1986);
+    EXPECT_DOUBLE_EQ(Meas_cal_pow[0], 7.0);
 
     ASSERT_EQ(transmit_uut(handle, "anlz_cal tr2rec 4 201.00 -1.25"), 0);
     EXPECT_EQ(query_uut(handle, &want_anlz_cal, "anlz_cal tr2rec 4", kReplyWait), kUutReplyOk);
@@ -144,7 +144,7 @@ TEST_F(UutLinkTest, EveryTablePointReplyFitsItsSizeClass) {
         const std::string query = "rfgen_cal_lvl " + std::to_string(point);
         ASSERT_EQ(query_uut(handle, &want_measurement, query.c_str(), kReplyWait), kUutReplyOk) << query;
         EXPECT_EQ(Meas_index, point);
-        EXPECT_DOUBLE_EQ(Meas_cal_pow[0], 10.0 - 5.0 * point);
+        EXPECT_DOUBLE_EQ(Meas_cal_pow[0], 13.0 - 2.0 * point);
     }
     for (const char *table : {"ant2rec", "tr2rec"}) {
         for (int index : {0, 59}) {

@@ -1,0 +1,160 @@
+// The connect step: the address panel, the link and log-in, and the serial-number check
+// against the number stored in the simulated instrument.
+#include "kora_fixture.h"
+
+#include "communication_calibration.h"
+#include "kora_calibration.h"
+#include "shell.h"
+
+#include "settings/settings.h"
+#include "ui/ui_testing.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+
+namespace koratest {
+namespace {
+
+using ui_testing::PopupKind;
+using ui_testing::PopupRecord;
+using ui_testing::PopupResponder;
+
+constexpr int kAddressPanelResource = 2;
+constexpr int kConnectButton = 7;
+
+class ConnectStep : public KoraTest {
+  protected:
+    // The operator types the address into the panel (fields 4, 6, 5, 3) and clicks Connect.
+    void TypeAddress(const char *a, const char *b, const char *c, const char *d) {
+        script_.Then([=] {
+            int panel = ui_testing::FindPanelByResource(kAddressPanelResource);
+            ASSERT_GT(panel, 0);
+            EXPECT_EQ(ui_testing::OperatorSetValue(panel, 4, a), 0);
+            EXPECT_EQ(ui_testing::OperatorSetValue(panel, 6, b), 0);
+            EXPECT_EQ(ui_testing::OperatorSetValue(panel, 5, c), 0);
+            EXPECT_EQ(ui_testing::OperatorSetValue(panel, 3, d), 0);
+            EXPECT_EQ(ui_testing::CommitControl(panel, kConnectButton), 0);
+        });
+    }
+    int Connect(std::string *output = nullptr) {
+        TypeAddress("127", "0", "0", "1");
+        return RunProcedure("Network_Connect", "", output);
+    }
+    std::vector<std::string> SerialQueries() const { return Starting(Wire(), "ZUL_options ser"); }
+
+    ui_testing::OperatorScript script_;
+};
+
+TEST_F(ConnectStep, MatchingSerialPassesWithoutPromptAfterLogInAndSafeState) {
+    PopupResponder popups;
+    EXPECT_EQ(Connect(), TX_RESULT_PASS);
+    EXPECT_STREQ(serverName, "127.0.0.1");
+    EXPECT_STREQ(UUT, "1234567");
+    EXPECT_EQ(popups.Count(), 0u);
+    const std::vector<std::string> expected = {"Master",
+                                               "Generator RFOUT 0",
+                                               "Generator RFLEV -40",
+                                               "Generator FREQ 100 MHz",
+                                               "Generator dcpower on",
+                                               "Generator ptt 1",
+                                               "ZUL_options ser"};
+    EXPECT_EQ(Wire(), expected);
+}
+
+TEST_F(ConnectStep, DifferingSerialIsCorrectedAfterConfirmation) {
+    std::strcpy(gUUTNum, "7654321");
+    PopupResponder popups;
+    popups.Text("7654321").No().Text("7654321").Yes();
+    EXPECT_EQ(Connect(), TX_RESULT_PASS);
+
+    ASSERT_EQ(popups.Count(), 4u);
+    const PopupRecord &prompt = popups.Records()[0];
+    EXPECT_EQ(prompt.kind, PopupKind::Prompt);
+    EXPECT_EQ(prompt.title, "Serial Number Entry");
+    EXPECT_EQ(prompt.text, "The scanned and internally read serial #s\ndo not match!!!\n\nScanned:  7654321\n"
+                           "Internal: 1234567\n\nManually enter the correct number in the response box.\n"
+                           "Omit the M.\n");
+    EXPECT_EQ(popups.Records()[1].title, "Confirm Entry");
+    EXPECT_EQ(popups.Records()[1].text, "Write S/N 7654321 to UUT?");
+    // No wrote nothing and asked again; Yes wrote the number and read it back.
+    const std::vector<std::string> expected = {"ZUL_options ser", "ZUL_options ser 7654321",
+                                               "ZUL_options ser"};
+    EXPECT_EQ(SerialQueries(), expected);
+    EXPECT_STREQ(UUT, "7654321");
+    EXPECT_STREQ(gUUTNum, "7654321");
+    EXPECT_EQ(InstrumentCommand(ShellPort(), "ZUL_options ser"), "7654321");
+}
+
+// The decimal form of the internal number has no leading zero, so "01234567" does not match.
+TEST_F(ConnectStep, LeadingZeroOfTheScannedSerialAsksForCorrection) {
+    std::strcpy(gUUTNum, "01234567");
+    PopupResponder popups;
+    popups.Text("1234567").Yes();
+    EXPECT_EQ(Connect(), TX_RESULT_PASS);
+    EXPECT_EQ(popups.Records()[0].title, "Serial Number Entry");
+    EXPECT_STREQ(UUT, "1234567");
+}
+
+// Only digits go into the instrument's command; anything else is refused and asked again.
+TEST_F(ConnectStep, CorrectionOtherThanDigitsIsNeverSent) {
+    std::strcpy(gUUTNum, "7654321");
+    PopupResponder popups;
+    popups.Text("1; set x").Ok().Cancel().Text("7654321").Yes();
+    EXPECT_EQ(Connect(), TX_RESULT_PASS);
+    EXPECT_EQ(popups.Records()[1].kind, PopupKind::Message);
+    EXPECT_EQ(popups.Records()[1].text, "Enter the serial number as digits only.");
+    EXPECT_EQ(popups.Records()[2].kind, PopupKind::Prompt); // the cancelled prompt is asked again
+    const std::vector<std::string> expected = {"ZUL_options ser", "ZUL_options ser 7654321",
+                                               "ZUL_options ser"};
+    EXPECT_EQ(SerialQueries(), expected);
+}
+
+TEST_F(ConnectStep, UnsetInternalSerialKeepsAskingUntilSetOnTheInstrument) {
+    StartSims(0);
+    PopupResponder popups;
+    popups.Ok().Then([&](const PopupRecord &) {
+        EXPECT_EQ(InstrumentCommand(ShellPort(), "ZUL_options ser 1234567"), "");
+        return ui_testing::PopupAnswer::Ok();
+    });
+    EXPECT_EQ(Connect(), TX_RESULT_PASS);
+    ASSERT_EQ(popups.Count(), 2u);
+    EXPECT_EQ(popups.Records()[0].title, "Serial Number Entry");
+    EXPECT_EQ(popups.Records()[0].text.rfind("The UUT's internal serial number is not set!!\n\n", 0), 0u);
+    EXPECT_EQ(popups.Records()[1].text, popups.Records()[0].text);
+    EXPECT_STREQ(UUT, "1234567");
+}
+
+TEST_F(ConnectStep, SpecialBadgeSkipsTheSerialCheck) {
+    settings::Set(kSpecialBadgeKey, "4321");
+    std::strcpy(gCurrOperator, "4321");
+    std::strcpy(gUUTNum, "555");
+    PopupResponder popups;
+    EXPECT_EQ(Connect(), TX_RESULT_PASS);
+    EXPECT_TRUE(SerialQueries().empty());
+    EXPECT_STREQ(UUT, "555");
+}
+
+TEST_F(ConnectStep, RefusedConnectionFailsWithItsText) {
+    uut_->stop(); // nothing listens on the port any more
+    PopupResponder popups;
+    popups.Ok();
+    std::string output;
+    EXPECT_EQ(Connect(&output), TX_RESULT_FAIL);
+    EXPECT_EQ(output, "Failed to connect to UUT");
+    EXPECT_EQ(popups.Last().title, "error Message");
+    EXPECT_EQ(popups.Last().text, "Failed to connect to UUT");
+    EXPECT_EQ(handle, 0u);
+}
+
+TEST_F(ConnectStep, AddressPartsOutsideZeroTo255AreRefusedOnThePanel) {
+    PopupResponder popups;
+    popups.Ok();
+    TypeAddress("127", "0", "0", "300");
+    TypeAddress("127", "0", "0", "1");
+    EXPECT_EQ(RunProcedure("Network_Connect", ""), TX_RESULT_PASS) << "after the corrected address";
+    EXPECT_EQ(popups.Records()[0].title, "error Message");
+    EXPECT_STREQ(serverName, "127.0.0.1");
+}
+
+} // namespace
+} // namespace koratest

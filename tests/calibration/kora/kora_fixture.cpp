@@ -1,0 +1,243 @@
+#include "kora_fixture.h"
+
+#include "calibration_modules.h"
+#include "calibration_station_init2.h"
+#include "communication_calibration.h"
+#include "kora_calibration.h"
+#include "module_binding.h"
+#include "result_tree.h"
+#include "run_engine.h"
+#include "shell.h"
+
+#include "instr/hp5313xa.h"
+#include "settings/settings.h"
+#include "tcp/tcpsupp.h"
+#include "testexec.h"
+#include "util/module_loader.h"
+
+#include "instr/session.h"
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <thread>
+#include <unistd.h>
+
+namespace koratest {
+
+std::vector<std::string> WireLines(const std::string &wireLog) {
+    std::string bytes = testsupport::ReadFileBytes(wireLog);
+    std::vector<std::string> lines;
+    std::string line;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if (c == 255) { // a Telnet command of three bytes
+            i += 2;
+            continue;
+        }
+        if (c != '\n') {
+            line += static_cast<char>(c);
+            continue;
+        }
+        if (!line.empty())
+            lines.push_back(line);
+        line.clear();
+    }
+    return lines;
+}
+
+std::vector<std::string> Starting(const std::vector<std::string> &lines, const std::string &prefix) {
+    std::vector<std::string> out;
+    for (const std::string &line : lines)
+        if (line.rfind(prefix, 0) == 0)
+            out.push_back(line);
+    return out;
+}
+
+namespace {
+
+// Reads until the shell's prompt "% " ends the received text (at most 3 s).
+std::string ReadToPrompt(int fd) {
+    std::string text;
+    char buffer[512];
+    while (text.size() < 2 || text.compare(text.size() - 2, 2, "% ") != 0) {
+        ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            break;
+        text.append(buffer, static_cast<size_t>(n));
+    }
+    return text;
+}
+
+} // namespace
+
+std::string InstrumentCommand(int port, const std::string &line) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    timeval timeout{3, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string reply;
+    if (connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0) {
+        const std::string login = "Master\n";
+        const unsigned char noEcho[] = {255, 254, 1};
+        send(fd, noEcho, sizeof noEcho, 0);
+        send(fd, login.data(), login.size(), 0);
+        ReadToPrompt(fd);
+        std::string command = line + "\n";
+        send(fd, command.data(), command.size(), 0);
+        reply = ReadToPrompt(fd);
+        size_t end = reply.find("\r\n");
+        reply = end == std::string::npos ? std::string() : reply.substr(0, end);
+    }
+    close(fd);
+    return reply;
+}
+
+std::vector<std::string> KoraTest::Wire() const {
+    // The simulator logs what it received once it has executed it, a moment after the
+    // station sent it.
+    std::vector<std::string> lines = WireLines(wireLog_);
+    for (int i = 0; i < 30; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::vector<std::string> again = WireLines(wireLog_);
+        if (again == lines)
+            break;
+        lines = std::move(again);
+    }
+    return lines;
+}
+
+std::vector<std::string> KoraTest::WireSince(size_t before) const {
+    std::vector<std::string> lines = Wire();
+    return std::vector<std::string>(lines.begin() + static_cast<long>(std::min(before, lines.size())),
+                                    lines.end());
+}
+
+void KoraTest::StartSims(int serial) {
+    uut_.reset();
+    std::filesystem::remove(wireLog_);
+    uut_ = std::make_unique<testsupport::SimProcess>(
+        "uut_sim.py", std::vector<std::string>{"--serial", std::to_string(serial), "--wire-log", wireLog_,
+                                               "--gen-output", genOutput_});
+    ASSERT_TRUE(uut_->running());
+    settings::Set("uut.address", "127.0.0.1");
+    settings::Set("uut.port", static_cast<long>(ShellPort()));
+}
+
+void KoraTest::SetUp() {
+    bench_ = std::make_unique<testsupport::BenchSim>(); // also points the station home at a temporary folder
+    ASSERT_TRUE(bench_->running());
+    wireLog_ = dir_.file("wire.bin");
+    genOutput_ = dir_.file("gen_port.txt");
+    settings::Set("time.scale", kTimeScale);
+    settings::Set(kResultTreeKey, ResultTree());
+    settings::Set(kCalPanelFolderKey, testsupport::SourceDir() + "/uir");
+    std::filesystem::create_directories(tree_.path() / kGenLevelerFolder);
+    StartSims();
+    RegisterCalibrationModules();
+
+    handle = 0;
+    serverName[0] = '\0';
+    warm_up_done = 0;
+    RunAllTests = 1;
+    gCurrOperator[0] = '\0';
+    gTopLevelSeqId = -1;
+    std::strcpy(gUUTNum, "1234567");
+    std::strcpy(UUT, "0000003");
+    std::memset(Level_cal_values, 0, sizeof Level_cal_values);
+    std::memset(Level_cal_DAC, 0, sizeof Level_cal_DAC);
+    want_measurement = want_date = want_trace_data = want_anlz_cal = 0;
+    Meas_index = 0;
+}
+
+void KoraTest::TearDown() {
+    for (int seq : sequences_) {
+        int steps = 0;
+        TX_GetSeqAttribute(seq, -1, TX_SEQ_ATTR_NUM_STEPS, &steps);
+        for (int n = 1; n <= steps; ++n)
+            TX_ReleaseTest(seq, n);
+        TX_UnloadSequence(seq);
+    }
+    gTopLevelSeqId = -1;
+    SystemClose(nullptr, nullptr, nullptr); // meter, generator and the instrument link
+    hp5313xa_close(Freq_Ctr_Handle);
+    Freq_Ctr_Handle = 0;
+    meter_status = gen_status = 0;
+    handle = 0;
+}
+
+void KoraTest::OpenBench() {
+    TXTestData data;
+    TXTestError err;
+    TX_InitTestData(&data);
+    TX_InitTestError(&err);
+    Rack_INIT(nullptr, &data, &err);
+    ASSERT_EQ(data.result, TX_RESULT_PASS);
+    MeterControl("SIM:INP \"" + genOutput_ + "\"");
+}
+
+void KoraTest::MeterControl(const std::string &command) {
+    testsupport::BenchSim::Control(PMeter2_handle, command);
+}
+
+int KoraTest::ScriptedReadingsLeft() {
+    std::string answer;
+    EXPECT_EQ(InstrQuery(PMeter2_handle, "SIM:READ?", &answer), 0);
+    return std::atoi(answer.c_str());
+}
+
+void KoraTest::ConnectLink() {
+    ASSERT_EQ(ConnectToTCPServer(&handle, static_cast<unsigned int>(ShellPort()), "127.0.0.1", ClientCallback,
+                                 nullptr, 5000),
+              0);
+    init_comm(handle);
+    init_uut(handle);
+}
+
+int KoraTest::BuildSequence(const std::vector<std::pair<std::string, std::string>> &steps) {
+    int seq = TX_NewSequence();
+    EXPECT_GT(seq, 0);
+    sequences_.push_back(seq);
+    int n = 0;
+    for (const auto &[function, params] : steps) {
+        std::string name = function + " " + params;
+        EXPECT_EQ(TX_AddTestNext(seq, name.c_str(), "", kModuleFile, function.c_str(), "", "", "", ""), 0);
+        ++n;
+        EXPECT_EQ(TX_SetSeqAttribute(seq, n, TX_STEP_ATTR_PARAMS, params.c_str()), 0);
+        EXPECT_EQ(TX_SetSeqAttribute(seq, n, TX_STEP_ATTR_COMPARE_TYPE, static_cast<int>(TX_COMP_BOOL)), 0);
+        EXPECT_EQ(TX_LoadTest(seq, n), 0) << function;
+    }
+    return seq;
+}
+
+int KoraTest::RunStep(int seqId, int n, std::string *output) {
+    EXPECT_EQ(TX_SetCurrTest(seqId, n), 0);
+    TXTestData data;
+    TXTestError err;
+    TX_InitTestData(&data);
+    TX_InitTestError(&err);
+    int funcFailed = 0;
+    EXPECT_EQ(TX_RunTest(seqId, &data, &err, &funcFailed), 0);
+    int result = data.result;
+    if (output)
+        *output = data.outputBuffer ? data.outputBuffer : "";
+    TX_FreeTestDataTexts(&data);
+    TX_FreeTestErrorTexts(&err);
+    return result;
+}
+
+int KoraTest::RunProcedure(const std::string &function, const std::string &params, std::string *output) {
+    int seq = BuildSequence({{function, params}});
+    return RunStep(seq, 1, output);
+}
+
+} // namespace koratest

@@ -1,0 +1,68 @@
+// The calibration procedures as a sequence reaches them: the instrument simulator and the bench
+// simulator on loopback, the GEN port of the one feeding the power meter of the other, the
+// procedures bound by module and function name into sequence steps and run by the engine.
+#pragma once
+
+#include "bench_sim_fixture.h"
+#include "sim_process.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace koratest {
+
+inline constexpr double kTimeScale = 0.001;
+inline constexpr const char *kModuleFile = "C:\\ATE\\KORA Calibration.c";
+
+// Lines the station sent to the instrument, in order (Telnet bytes and empty lines dropped).
+std::vector<std::string> WireLines(const std::string &wireLog);
+// Lines of `lines` that start with prefix.
+std::vector<std::string> Starting(const std::vector<std::string> &lines, const std::string &prefix);
+// Sends one command line to the instrument simulator on a connection of its own (as the
+// operator at the instrument's front panel) and returns its output line.
+std::string InstrumentCommand(int port, const std::string &line);
+
+class KoraTest : public ::testing::Test {
+  protected:
+    // Starts the simulators; the instrument reports serial (its internal serial number).
+    void StartSims(int serial = 1234567);
+    void SetUp() override;
+    void TearDown() override;
+
+    // Opens the bench (meter, generator, counter) and puts the meter's sensor on the GEN port.
+    void OpenBench();
+    // Sends a simulator control to the meter.
+    void MeterControl(const std::string &command);
+    // Scripted meter readings (SIM:READ) not yet taken.
+    int ScriptedReadingsLeft();
+
+    // Opens the link as the connect step does, without the step's panel and serial check.
+    void ConnectLink();
+
+    // A sequence with one step per (function, parameters), bound by name through the engine.
+    int BuildSequence(const std::vector<std::pair<std::string, std::string>> &steps);
+    // Runs step n (1-based) once through the engine; returns the step's result, its output in *output.
+    int RunStep(int seqId, int n, std::string *output = nullptr);
+    // Runs one function of the module as a one-step sequence.
+    int RunProcedure(const std::string &function, const std::string &params, std::string *output = nullptr);
+
+    // Lines the instrument received, once the wire log has stopped growing.
+    std::vector<std::string> Wire() const;
+    // Lines received after the first `before` lines.
+    std::vector<std::string> WireSince(size_t before) const;
+    int ShellPort() const { return uut_->port("shell"); }
+    std::string ResultTree() const { return tree_.path().string() + "/"; }
+
+    std::unique_ptr<testsupport::BenchSim> bench_;
+    std::unique_ptr<testsupport::SimProcess> uut_;
+    testsupport::TempDir dir_;
+    testsupport::TempDir tree_;
+    std::string wireLog_;
+    std::string genOutput_;
+    std::vector<int> sequences_;
+};
+
+} // namespace koratest

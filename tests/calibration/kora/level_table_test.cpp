@@ -1,0 +1,309 @@
+// The generator level table: the end points, the DAC search of each point against the bench
+// meter on the simulated instrument's GEN port, the leveler table files and their reload.
+#include "kora_fixture.h"
+
+#include "calibration_station_init2.h"
+#include "communication_calibration.h"
+#include "kora_calibration.h"
+#include "module_binding.h"
+#include "result_tree.h"
+#include "run_engine.h"
+#include "shell.h"
+
+#include "settings/settings.h"
+#include "ui/ui_testing.h"
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace koratest {
+namespace {
+
+using ui_testing::PopupResponder;
+
+const char *const kSearchSteps[] = {"T1304", "T1306", "T1308", "T1310", "T1312", "T1314", "T1316",
+                                    "T1318", "T1320", "T1322", "T1324", "T1326", "T1328", "T1330"};
+
+constexpr double kCoupledTimeScale = 0.02;
+
+double WindowOf(int point) {
+    return point <= 9 ? 0.02 : point <= 11 ? 0.05 : 0.1;
+}
+
+std::vector<std::string> FileLines(const std::string &path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// The DAC values of point `point` that the search set, in order.
+std::vector<int> DacsSet(const std::vector<std::string> &wire, int point) {
+    std::vector<int> dacs;
+    for (const std::string &line : Starting(wire, "rfgen_cal_lvl " + std::to_string(point) + " ")) {
+        std::istringstream fields(line.substr(14));
+        int p = 0, dac = 0;
+        std::string level;
+        if (fields >> p >> dac >> level)
+            dacs.push_back(dac);
+    }
+    return dacs;
+}
+
+class LevelTable : public KoraTest {
+  protected:
+    void SetUp() override {
+        KoraTest::SetUp();
+        // The meter reads what the instrument's GEN port puts out: the 1 s waits between a
+        // level command and a reading must leave the simulator time to act on the command.
+        settings::Set("time.scale", kCoupledTimeScale);
+        ConnectLink();
+        OpenBench();
+    }
+    double GenPortLevel() const {
+        std::ifstream in(dir_.file("gen_port.txt"));
+        double level = 0.0;
+        in >> level;
+        return level;
+    }
+    std::string LevelerFile(const char *prefix, const std::string &serial) const {
+        return ResultTree() + kGenLevelerFolder + "/" + prefix + serial + ".txt";
+    }
+};
+
+// A whole calibration run: connect, warm-up, and the fifteen level-table steps as one sequence.
+TEST_F(LevelTable, FullTableIsFoundWrittenAndStoredInTheInstrument) {
+    drop_uut(handle);
+    handle = 0;
+    ui_testing::OperatorScript script;
+    script.Then([] {
+        int panel = ui_testing::FindPanelByResource(2);
+        for (auto [control, text] : {std::pair{4, "127"}, {6, "0"}, {5, "0"}, {3, "1"}})
+            EXPECT_EQ(ui_testing::OperatorSetValue(panel, control, text), 0);
+        EXPECT_EQ(ui_testing::CommitControl(panel, 7), 0);
+    });
+    std::strcpy(gUUTNum, "1234567");
+    std::vector<std::pair<std::string, std::string>> steps = {
+        {"Network_Connect", ""}, {"CAL_Warm_Up", ""}, {"CAL_T1300_T1330", "T1300"}};
+    for (const char *step : kSearchSteps)
+        steps.push_back({"CAL_T1300_T1330", step});
+    int seq = BuildSequence(steps);
+    EXPECT_EQ(TX_SetSeqAttribute(seq, -1, TX_SEQ_ATTR_FILE_NAME, "C:\\ATE\\KORA_Cal_v13.squ"), 0);
+    gTopLevelSeqId = seq;
+    MeterControl("SIM:READ 12.0,12.3,12.35");
+
+    PopupResponder popups;
+    popups.Ok(); // the warm-up's sensor prompt; the level table asks nothing after it
+    int result = -1;
+    ASSERT_EQ(TX_RunSeqOrTest(seq, TX_RUN_SEQ_ONCE, 0, 1, &result), 0);
+    EXPECT_EQ(result, TX_RESULT_PASS);
+    EXPECT_EQ(popups.Count(), 1u);
+
+    std::vector<std::string> power = FileLines(LevelerFile("Power_", "1234567"));
+    std::vector<std::string> dac = FileLines(LevelerFile("DAC_", "1234567"));
+    ASSERT_EQ(power.size(), 16u);
+    ASSERT_EQ(dac.size(), 16u);
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(power[i].size(), 10u) << power[i];
+        EXPECT_EQ(dac[i].size(), 10u) << dac[i];
+        EXPECT_NEAR(std::stod(power[i]), Level_cal_values[i], 1e-6);
+        EXPECT_EQ(std::stoi(dac[i]), Level_cal_DAC[i]);
+    }
+    EXPECT_EQ(Level_cal_DAC[0], 4095);
+    EXPECT_EQ(Level_cal_DAC[15], 0);
+    EXPECT_NEAR(Level_cal_values[0] - Level_cal_values[15], 29.6, 0.1);
+
+    // The table went out point by point and was saved; each point's DAC value now puts out
+    // its level within the point's window.
+    std::vector<std::string> wire = Wire();
+    ASSERT_GE(wire.size(), 17u);
+    EXPECT_EQ(wire.back(), "rfgen_cal_lvl save");
+    for (int i = 0; i < 16; ++i) {
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "rfgen_cal_lvl %d %d %.2f", i, Level_cal_DAC[i],
+                      Level_cal_values[i]);
+        EXPECT_EQ(wire[wire.size() - 17 + i], expected);
+    }
+    for (int i = 1; i <= 14; ++i) {
+        InstrumentCommand(ShellPort(), "gencal_send_vlevel " + std::to_string(i));
+        EXPECT_NEAR(GenPortLevel(), Level_cal_values[i], WindowOf(i) + 0.006) << "point " << i;
+    }
+}
+
+TEST_F(LevelTable, EndPointsAskForTheScreenAndSensorUnlessTheWarmUpDidIt) {
+    for (int warm : {0, 1}) {
+        SCOPED_TRACE(warm);
+        warm_up_done = warm;
+        if (warm)
+            InstrumentCommand(ShellPort(), "gencal_send_vlevel 0"); // the warm-up left point 0 on
+        size_t before = Wire().size();
+        PopupResponder popups;
+        if (!warm)
+            popups.Ok().Ok();
+        EXPECT_EQ(RunProcedure("CAL_T1300_T1330", "T1300"), TX_RESULT_PASS);
+        std::vector<std::string> sent = WireSince(before);
+        std::vector<std::string> expected = {"rfgen_cal_lvl 0 4095 12.40", "gencal_send_vlevel 15",
+                                             "rfgen_cal_lvl 15 0 -17.21", "rfgencal_figure_level .rfgencal"};
+        if (!warm) {
+            expected.insert(expected.begin(),
+                            {"rfgencal::start_rfgencal .rfgencal", "DoNextScreen intro rfgencal",
+                             "rfgencal::set_rfgencal_reference .rfgencal", "gencal_send_vlevel 0"});
+            ASSERT_EQ(popups.Count(), 2u);
+            EXPECT_EQ(popups.Records()[0].text,
+                      "Enter the calibration screen password on the 7351\n and press ENTER!");
+            EXPECT_EQ(popups.Records()[1].text, "Connect the Power Meter Sensor Head to the 7351 GEN port");
+        }
+        EXPECT_EQ(sent, expected);
+    }
+}
+
+// The search's moves with scripted meter readings. Point 12 (step "T1326", start 200): steps
+// 20, 5, 1, window 0.1 dB; point 1 ("T1304", start 2500): 300, 150, 12, window 0.02 dB.
+struct SearchCase {
+    const char *name;
+    const char *step;
+    int point;
+    const char *target;   // the instrument's target level of the point
+    const char *readings; // scripted meter readings
+    std::vector<int> dacs;
+};
+
+TEST_F(LevelTable, SearchMovesByDistanceAndTurnsWithFineSteps) {
+    const SearchCase cases[] = {
+        {"first reading on T + W ends at once", "T1326", 12, "-5.00", "-4.90", {200}},
+        {"first reading on T - W ends at once", "T1326", 12, "-5.00", "-5.10", {200}},
+        {"coarse, medium, then fine up after a move down",
+         "T1326",
+         12,
+         "-5.00",
+         "-3.50,-4.60,-5.50,-5.05",
+         {200, 180, 175, 176}},
+        {"the first turn from rising to falling is fine",
+         "T1326",
+         12,
+         "-5.00",
+         "-6.50,-4.50,-4.95",
+         {200, 220, 219}},
+        {"point 1 steps and window", "T1304", 1, "10.00", "8.50,9.50,10.10,10.02", {2500, 2800, 2950, 2938}},
+    };
+    settings::Set("time.scale", kTimeScale); // scripted readings do not follow the instrument
+    for (const SearchCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        InstrumentCommand(ShellPort(), "rfgen_cal_lvl " + std::to_string(c.point) + " 1 " + c.target);
+        MeterControl(std::string("SIM:READ ") + c.readings);
+        size_t before = Wire().size();
+        EXPECT_EQ(RunProcedure("CAL_T1300_T1330", c.step), TX_RESULT_PASS);
+        std::vector<std::string> sent = WireSince(before);
+        EXPECT_EQ(DacsSet(sent, c.point), c.dacs);
+        EXPECT_EQ(ScriptedReadingsLeft(), 0);
+        EXPECT_EQ(Level_cal_DAC[c.point], c.dacs.back());
+        EXPECT_DOUBLE_EQ(Level_cal_values[c.point], std::stod(c.target));
+    }
+}
+
+// A search that needs more than 201 moves fails its step and keeps the point's earlier values.
+TEST_F(LevelTable, SearchGivesUpAfter201Moves) {
+    settings::Set("time.scale", kTimeScale); // the meter's source does not follow the instrument
+    std::ofstream(dir_.file("stuck.txt")) << "30.0\n";
+    MeterControl("SIM:INP \"" + dir_.file("stuck.txt") + "\"");
+    Level_cal_DAC[12] = 77;
+    Level_cal_values[12] = -1.5;
+    size_t before = Wire().size();
+    EXPECT_EQ(RunProcedure("CAL_T1300_T1330", "T1326"), TX_RESULT_FAIL);
+    std::vector<std::string> sent = WireSince(before);
+    EXPECT_EQ(DacsSet(sent, 12).size(), 202u);
+    EXPECT_EQ(Level_cal_DAC[12], 77);
+    EXPECT_DOUBLE_EQ(Level_cal_values[12], -1.5);
+}
+
+// Point 2 starts from the stored DAC value of point 1, which is 0 when "T1304" never ran; a step
+// text that names no step passes without a command.
+TEST_F(LevelTable, StartValuesComeFromThePointBefore) {
+    InstrumentCommand(ShellPort(), "rfgen_cal_lvl 2 1 9.00");
+    MeterControl("SIM:READ 9.00");
+    size_t before = Wire().size();
+    EXPECT_EQ(RunProcedure("CAL_T1300_T1330", "T1306"), TX_RESULT_PASS);
+    std::vector<std::string> sent = WireSince(before);
+    EXPECT_EQ(DacsSet(sent, 2), std::vector<int>{0});
+
+    before = Wire().size();
+    EXPECT_EQ(RunProcedure("CAL_T1300_T1330", "t1306"), TX_RESULT_PASS);
+    EXPECT_EQ(Wire().size(), before);
+}
+
+class ReloadCals : public LevelTable {
+  protected:
+    // Runs reload_cals as the load set-up of a sequence, bound by name; 0 when it succeeded,
+    // else the engine's code for a failed load set-up.
+    int RunReload() {
+        int seq = TX_NewSequence();
+        sequences_.push_back(seq);
+        EXPECT_EQ(TX_AddPrePostTest(seq, "Reload", "", kModuleFile, "reload_cals", 1, 1), 0);
+        EXPECT_EQ(TX_LoadSeqPrePostTest(seq, 1, 1), 0);
+        TXTestData data;
+        TXTestError err;
+        TX_InitTestData(&data);
+        TX_InitTestError(&err);
+        int status = TX_RunPrePostTest(seq, &data, &err, 1, 1);
+        TX_FreeTestDataTexts(&data);
+        TX_FreeTestErrorTexts(&err);
+        TX_ReleaseSeqPrePostTest(seq, 1, 1);
+        return status;
+    }
+    void WriteTable(const std::string &serial, int dacCount) {
+        std::ofstream power(LevelerFile("Power_", serial));
+        std::ofstream dac(LevelerFile("DAC_", serial));
+        for (int i = 0; i < 16; ++i) {
+            power << "  " << 12.0 - 2.0 * i << "\n";
+            if (i < dacCount)
+                dac << 4000 - 250 * i << "\n";
+        }
+    }
+};
+
+TEST_F(ReloadCals, SavedTableGoesBackIntoTheInstrument) {
+    WriteTable("1234567", 16);
+    PopupResponder popups;
+    popups.Ok();
+    size_t before = Wire().size();
+    EXPECT_EQ(RunReload(), 0);
+    EXPECT_EQ(popups.Last().text, "Enter the calibration screen password!");
+    std::vector<std::string> sent = WireSince(before);
+    ASSERT_EQ(sent.size(), 18u);
+    EXPECT_EQ(sent[0], "rfgencal::start_rfgencal .rfgencal");
+    EXPECT_EQ(sent[1], "rfgen_cal_lvl 0 4000 12.00");
+    EXPECT_EQ(sent[16], "rfgen_cal_lvl 15 250 -18.00");
+    EXPECT_EQ(sent[17], "rfgen_cal_lvl save");
+    EXPECT_EQ(Level_cal_DAC[15], 250);
+    EXPECT_EQ(InstrumentCommand(ShellPort(), "rfgen_cal_lvl 15"), "15 250 -18.00");
+}
+
+// A short or missing file, or a serial number that cannot name a file, loads nothing.
+TEST_F(ReloadCals, UnreadableTableLoadsNothing) {
+    struct Case {
+        const char *serial;
+        int dacCount;
+    } cases[] = {{"1234567", 15}, {"7777777", -1}, {"../1234567", 16}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.serial);
+        if (c.dacCount >= 0)
+            WriteTable("1234567", c.dacCount);
+        std::strcpy(gUUTNum, c.serial);
+        Level_cal_DAC[3] = 99;
+        PopupResponder popups;
+        popups.Ok().Ok();
+        size_t before = Wire().size();
+        EXPECT_EQ(RunReload(), TX_ERR_LOAD_SETUP_FAILED);
+        EXPECT_EQ(popups.Last().title, "Calibration File Error");
+        std::vector<std::string> sent = WireSince(before);
+        EXPECT_EQ(sent, std::vector<std::string>{"rfgencal::start_rfgencal .rfgencal"});
+        EXPECT_EQ(Level_cal_DAC[3], 99);
+    }
+}
+
+} // namespace
+} // namespace koratest
