@@ -27,7 +27,7 @@ using ui_testing::PopupResponder;
 const char *const kSearchSteps[] = {"T1304", "T1306", "T1308", "T1310", "T1312", "T1314", "T1316",
                                     "T1318", "T1320", "T1322", "T1324", "T1326", "T1328", "T1330"};
 
-constexpr double kCoupledTimeScale = 0.02;
+constexpr double kCoupledTimeScale = 0.05;
 
 double WindowOf(int point) {
     return point <= 9 ? 0.02 : point <= 11 ? 0.05 : 0.1;
