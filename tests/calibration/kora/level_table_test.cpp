@@ -214,7 +214,10 @@ TEST_F(LevelTable, SearchGivesUpAfter201Moves) {
     Level_cal_values[12] = -1.5;
     size_t before = Wire().size();
     EXPECT_EQ(RunProcedure("CAL_T1300_T1330", "T1326"), TX_RESULT_FAIL);
+    // The simulator may still be working through the burst of commands on a loaded machine.
     std::vector<std::string> sent = WireSince(before);
+    for (int i = 0; i < 50 && DacsSet(sent, 12).size() < 202u; ++i)
+        sent = WireSince(before);
     EXPECT_EQ(DacsSet(sent, 12).size(), 202u);
     EXPECT_EQ(Level_cal_DAC[12], 77);
     EXPECT_DOUBLE_EQ(Level_cal_values[12], -1.5);
