@@ -8,6 +8,7 @@
 
 #include "settings/settings.h"
 #include "ui/ui_testing.h"
+#include "util/build_profile.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -154,6 +155,24 @@ TEST_F(ConnectStep, AddressPartsOutsideZeroTo255AreRefusedOnThePanel) {
     EXPECT_EQ(RunProcedure("Network_Connect", ""), TX_RESULT_PASS) << "after the corrected address";
     EXPECT_EQ(popups.Records()[0].title, "error Message");
     EXPECT_STREQ(serverName, "127.0.0.1");
+}
+
+// The older build compares "M" and the internal number, and keeps the answer with an "M" in
+// front while the instrument gets the digits alone.
+TEST_F(ConnectStep, OlderBuildSerialsCarryALeadingM) {
+    SetLegacyBuild(1);
+    std::strcpy(gUUTNum, "M7654321");
+    PopupResponder popups;
+    popups.Text("7654321").Yes();
+    int result = Connect();
+    SetLegacyBuild(0);
+    EXPECT_EQ(result, TX_RESULT_PASS);
+    EXPECT_EQ(popups.Records()[0].text.find("Internal: 1234567\n") != std::string::npos, true);
+    const std::vector<std::string> expected = {"ZUL_options ser", "ZUL_options ser 7654321",
+                                               "ZUL_options ser"};
+    EXPECT_EQ(SerialQueries(), expected);
+    EXPECT_STREQ(UUT, "M7654321");
+    EXPECT_STREQ(gUUTNum, "M7654321");
 }
 
 } // namespace
