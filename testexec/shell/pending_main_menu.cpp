@@ -1,6 +1,7 @@
-// Stand-ins for the main menu and run controls until they are written: log in, new, open, close
+// Stand-ins for the main menu and run controls until they are written: log in, users, new, open, close
 // of everything, exit, the stop-on-fail box and the display lists' selection. Remove this file
 // when the real callbacks land.
+#include "login.h"
 #include "shell.h"
 #include "shell_internal.h"
 
@@ -12,6 +13,9 @@ extern "C" void MainMenuCallback(int, int item, void *, int panel) {
     switch (item) {
     case MENU_FILE_LOGIN:
         GetLoginInformation();
+        break;
+    case MENU_FILE_USERS:
+        EditUsers();
         break;
     case MENU_FILE_NEW:
         UserNewSequence();

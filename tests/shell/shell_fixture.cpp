@@ -3,7 +3,7 @@
 #include "settings/settings.h"
 #include "shell_internal.h"
 #include "shell_paths.h"
-#include "ui/ui_hooks.h"
+#include "ui/ui_testing.h"
 #include "util/module_loader.h"
 
 #include <filesystem>
@@ -64,6 +64,8 @@ void ShellTest::TearDown() {
 
 void ShellTest::StartWindow() {
     ASSERT_EQ(TX_OpenEngine(), 0);
+    ui_testing::OperatorScript op;
+    op.Then(CancelLoginIfShown); // the start-up login
     ASSERT_EQ(BuildTXUIR(), 0);
     windowBuilt = true;
 }

@@ -1,0 +1,82 @@
+// The shell's login state: the start-up and menu login, setting the state without the panel,
+// and what a login change shows and tells the engine.
+#include "login.h"
+#include "login_internal.h"
+#include "shell.h"
+
+#include "engine_attributes.h"
+#include "ui/userint.h"
+#include "util/utility.h"
+
+#include <cstring>
+#include <fstream>
+#include <system_error>
+
+namespace {
+
+// Shows the operator and his level, sets the buttons, the display's check marks and the
+// engine attributes that depend on the level.
+void ApplyLoginState() {
+    const int main = gPanelHandle[TXGUI_MAIN];
+    if (main > 0) {
+        SetCtrlVal(main, TXGUI_MAIN_OPERATOR, gCurrOperator);
+        if (const char *word = UserLevelWord(gLoginLevel))
+            SetCtrlVal(main, TXGUI_MAIN_LEVEL, word);
+    }
+    SetMainButtons();
+    const bool operatorLevel = gLoginLevel == USER_LEVEL_OPERATOR;
+    SetSeqDisplayCheckMode(operatorLevel ? 0 : 1);
+    tx::SetEngineAttribute(TX_ATTR_SAVE_AFTER_FIX_PATHS, operatorLevel ? 0 : 2);
+    tx::SetEngineAttribute(TX_ATTR_DB_CREATE_TABLES, operatorLevel ? 0 : 2);
+    tx::SetEngineAttribute(TX_ATTR_DB_OPERATOR, static_cast<const char *>(gCurrOperator));
+}
+
+} // namespace
+
+namespace login {
+
+bool EnterUserFolder() {
+    std::error_code error;
+    std::filesystem::path folder = UserFolder();
+    std::filesystem::create_directories(folder, error);
+    std::filesystem::current_path(folder, error);
+    return !error;
+}
+
+bool AppendLoginLog(const std::string &name) {
+    std::ofstream log(LoginLogPath(), std::ios::app | std::ios::binary);
+    if (!log)
+        return false;
+    log << name << ',' << DateStr() << ',' << TimeStr() << '\n';
+    return static_cast<bool>(log.flush());
+}
+
+} // namespace login
+
+extern "C" {
+
+int GetLoginInformation(void) {
+    if (RunLoginPanel(1) != 0)
+        return 0; // cancelled or the panel failed: nothing changes
+    GetUserLogin(&gLoginLevel, gCurrOperator);
+    ApplyLoginState();
+    return 0;
+}
+
+int SetLoginInformation(int level, const char *name) {
+    gLoginLevel = level;
+    std::strncpy(gCurrOperator, name != nullptr ? name : "", SHELL_OPERATOR_LEN - 1);
+    gCurrOperator[SHELL_OPERATOR_LEN - 1] = '\0';
+    ApplyLoginState();
+    return 0;
+}
+
+} // extern "C"
+
+std::string login::LoginPanelFile() {
+    return LOGIN_UIR_NAME;
+}
+
+std::string login::MainPanelFile() {
+    return UIR_FILE_NAME;
+}

@@ -1,0 +1,151 @@
+// The user file "user.dat" (records of 56 bytes) and the scrambling of the stored passwords.
+#include "login.h"
+
+#include "login_key_default.h" // the key's default comes from the build configuration
+#include "settings/settings.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <fstream>
+
+static_assert(sizeof(UserRecord) == 56, "a user record is 56 bytes on disk");
+
+namespace login {
+namespace {
+
+constexpr std::size_t kRecordSize = 56;
+constexpr std::size_t kPasswordOffset = USER_NAME_SIZE;
+constexpr std::size_t kLevelOffset = USER_NAME_SIZE + USER_PASSWORD_SIZE;
+// The span of characters the scrambling keeps: blank (32) to 'z' (122).
+constexpr int kSpan = 91;
+
+template <std::size_t N> void CopyField(char (&field)[N], const char *text, std::size_t length) {
+    std::memset(field, 0, N);
+    std::memcpy(field, text, std::min(length, N - 1));
+}
+
+// Both characters as signed 8-bit values; '%' truncates like the remainder the format names.
+char ShiftChar(char s, char k, bool scramble) {
+    int sv = static_cast<signed char>(s);
+    int kv = static_cast<signed char>(k);
+    int r = scramble ? (sv + kv + 27) % kSpan : (sv - kv + kSpan) % kSpan;
+    return static_cast<char>(r + 32);
+}
+
+std::string Shift(const std::string &text, const std::string &key, bool scramble) {
+    std::string out(text.size(), '\0');
+    if (key.empty())
+        return text;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        out[i] = ShiftChar(text[i], key[i % key.size()], scramble);
+    return out;
+}
+
+void ShiftInto(const char *source, char *dest, bool scramble) {
+    if (source == nullptr || dest == nullptr)
+        return;
+    std::string result = Shift(source, PasswordKey(), scramble);
+    std::memmove(dest, result.data(), result.size()); // source and dest may overlap
+    dest[result.size()] = '\0';
+}
+
+} // namespace
+
+std::filesystem::path UserFolder() {
+    std::filesystem::path root = settings::StationRoot();
+    std::filesystem::path folder = settings::GetString(kUserFolderKey, "");
+    // A relative folder stands under the station root, not under whatever folder is current.
+    return folder.empty() ? root : root / folder;
+}
+
+std::filesystem::path UserFilePath() {
+    return UserFolder() / USER_FILE_NAME;
+}
+
+std::filesystem::path LoginLogPath() {
+    return UserFolder() / LOGIN_LOG_NAME;
+}
+
+std::string PasswordKey() {
+    std::string key = settings::GetString(kPasswordKeyKey, CALSTATION_PASSWORD_KEY_DEFAULT);
+    return key.empty() ? std::string(CALSTATION_PASSWORD_KEY_DEFAULT) : key;
+}
+
+std::string Scramble(const std::string &text, const std::string &key) {
+    return Shift(text, key, true);
+}
+
+std::string Unscramble(const std::string &text, const std::string &key) {
+    return Shift(text, key, false);
+}
+
+UserRecord MakeUserRecord(const std::string &name, const std::string &scrambledPassword, int level) {
+    UserRecord record{};
+    CopyField(record.loginName, name.data(), name.size());
+    // A scrambled character may be zero (from a source character above 127): the stored text
+    // ends there, as the reader and the login compare it.
+    CopyField(record.password, scrambledPassword.data(), std::strlen(scrambledPassword.c_str()));
+    record.level = level;
+    return record;
+}
+
+bool ReadUserFile(const std::filesystem::path &path, std::vector<UserRecord> &records) {
+    records.clear();
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::array<unsigned char, kRecordSize> raw{};
+    while (records.size() < USER_MAX_RECORDS &&
+           in.read(reinterpret_cast<char *>(raw.data()), static_cast<std::streamsize>(raw.size()))) {
+        UserRecord record{};
+        const char *bytes = reinterpret_cast<const char *>(raw.data());
+        CopyField(record.loginName, bytes, strnlen(bytes, USER_NAME_SIZE));
+        CopyField(record.password, bytes + kPasswordOffset,
+                  strnlen(bytes + kPasswordOffset, USER_PASSWORD_SIZE));
+        uint32_t level = 0;
+        for (int i = 3; i >= 0; --i)
+            level = (level << 8) | raw[kLevelOffset + i];
+        record.level = static_cast<int32_t>(level);
+        records.push_back(record);
+    }
+    return true;
+}
+
+bool WriteUserRecords(const std::filesystem::path &path, const std::vector<UserRecord> &records) {
+    std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+    if (!out.is_open())
+        out.open(path, std::ios::binary | std::ios::out); // first write: create the file
+    if (!out.is_open())
+        return false;
+    for (const UserRecord &record : records) {
+        std::array<char, kRecordSize> raw{};
+        std::memcpy(raw.data(), record.loginName, USER_NAME_SIZE);
+        std::memcpy(raw.data() + kPasswordOffset, record.password, USER_PASSWORD_SIZE);
+        uint32_t level = static_cast<uint32_t>(record.level);
+        for (int i = 0; i < 4; ++i)
+            raw[kLevelOffset + i] = static_cast<char>((level >> (8 * i)) & 0xFF);
+        out.write(raw.data(), static_cast<std::streamsize>(raw.size()));
+    }
+    out.flush();
+    return static_cast<bool>(out);
+}
+
+} // namespace login
+
+extern "C" {
+
+void EncryptPassword(const char *source, char *dest) {
+    login::ShiftInto(source, dest, true);
+}
+
+void DecryptPassword(const char *source, char *dest) {
+    login::ShiftInto(source, dest, false);
+}
+
+const char *UserLevelWord(int level) {
+    static const char *const kWords[] = {"Root", "Developer", "Technician", "Operator"};
+    return level >= 0 && level <= 3 ? kWords[level] : nullptr;
+}
+
+} // extern "C"

@@ -1,0 +1,216 @@
+// The login panel on its panel file, driven through the operator script and the popup responder:
+// the check against the user file, the login log, the masked password and the login state.
+#include "login_fixture.h"
+
+#include "engine_attributes.h"
+
+#include <cctype>
+#include <cstring>
+#include <sstream>
+
+namespace {
+
+using logintest::EnterLogin;
+using logintest::LoginPanel;
+using logintest::LoginTest;
+using logintest::TypePassword;
+using ui_testing::CtrlText;
+using ui_testing::OperatorScript;
+using ui_testing::PopupResponder;
+
+const char kFailTitle[] = "LOGIN FAILED";
+const char kFailText[] = "Your login name (badge number) and/or password is not valid.";
+
+// True when text has the shape of pattern, where '9' stands for any digit.
+bool HasShape(const std::string &text, const std::string &pattern) {
+    if (text.size() != pattern.size())
+        return false;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (pattern[i] == '9' ? !std::isdigit(static_cast<unsigned char>(text[i])) : text[i] != pattern[i])
+            return false;
+    return true;
+}
+
+std::vector<std::string> Lines(const std::string &text) {
+    std::vector<std::string> lines;
+    std::stringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+TEST_F(LoginTest, ValidLoginSetsTheStateLogsWithoutPasswordAndEntersTheUserFolder) {
+    writeUsers({{"4711", "secret", 1}, {"1234", "s3cr~t", 2}});
+    OperatorScript script;
+    script.Then([] { EnterLogin("1234", "s3cr~t"); }); // '~' is above 'z': scrambled texts still match
+    EXPECT_EQ(GetLoginInformation(), 0);
+
+    EXPECT_EQ(gLoginLevel, 2);
+    EXPECT_STREQ(gCurrOperator, "1234");
+    EXPECT_STREQ(LoggedInOp, "1234");
+    EXPECT_EQ(LoginPanel(), 0) << "the panel is discarded after the login";
+    EXPECT_EQ(std::filesystem::current_path(), folder());
+    EXPECT_EQ(gTXSaveAfterFixPaths, 2);
+    EXPECT_EQ(gDBCreateTables, 2);
+    std::string op;
+    tx::GetEngineText(TX_ATTR_DB_OPERATOR, op);
+    EXPECT_EQ(op, "1234");
+
+    std::string log = logText();
+    EXPECT_TRUE(HasShape(log, "1234,99-99-9999,99:99:99\n")) << log;
+    EXPECT_EQ(log.find("s3cr"), std::string::npos);
+}
+
+TEST_F(LoginTest, RefusedAttemptsFailAlikeKeepTheNameAndAreLogged) {
+    struct Case {
+        const char *what, *name, *password;
+    };
+    const Case cases[] = {
+        {"wrong password", "1234", "guess"},
+        {"unknown name", "9999", "secret"},
+        {"level 0 with its right password", "root", "rootpw"},
+        {"names are case-sensitive", "ABC", "abcpw"},
+        {"empty name and password match an empty slot", "", ""},
+        {"level out of range", "odd", "oddpw"},
+    };
+    writeUsers({{"1234", "secret", 3},
+                {"root", "rootpw", 0},
+                {"abc", "abcpw", 1},
+                {"", "", 0},
+                {"odd", "oddpw", 7}});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(login::LoginLogPath());
+        strcpy(LoggedInOp, "earlier");
+        PopupResponder popups;
+        popups.Then([&](const ui_testing::PopupRecord &record) {
+            EXPECT_EQ(record.title, kFailTitle);
+            EXPECT_EQ(record.text, kFailText);
+            return ui_testing::PopupAnswer::Ok();
+        });
+        OperatorScript script;
+        script.Then([&] { EnterLogin(c.name, c.password); }).Then([&] {
+            int panel = LoginPanel();
+            EXPECT_EQ(CtrlText(panel, TXLOGIN_PANEL_NAME), c.name);
+            EXPECT_EQ(CtrlText(panel, TXLOGIN_PANEL_PASSWORD), "");
+            EXPECT_EQ(GetActiveCtrl(panel), TXLOGIN_PANEL_PASSWORD);
+            EXPECT_STREQ(LoggedInOp, "");
+            ASSERT_EQ(ui_testing::CommitControl(panel, TXLOGIN_PANEL_CANCEL), 0);
+        });
+        EXPECT_EQ(RunLoginPanel(1), -1);
+        int level = 99;
+        char name[LOGIN_NAME_MAX + 1] = "x";
+        GetUserLogin(&level, name);
+        EXPECT_EQ(level, 0);
+        EXPECT_STREQ(name, c.name);
+        std::vector<std::string> lines = Lines(logText());
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].substr(0, std::strlen(c.name) + 1), std::string(c.name) + ",");
+        if (c.password[0] != '\0') {
+            EXPECT_EQ(lines[0].find(c.password), std::string::npos);
+        }
+    }
+    EXPECT_EQ(gLoginLevel, -1) << "refused attempts and Cancel leave the login state alone";
+}
+
+TEST_F(LoginTest, MissingUserFileFailsEveryAttemptButStillLogs) {
+    PopupResponder popups;
+    popups.Ok().Ok();
+    OperatorScript script;
+    script.Then([] { EnterLogin("1234", "secret"); }).Then([] { EnterLogin("1234", "secret"); }).Then([] {
+        ASSERT_EQ(ui_testing::ClosePanelWindow(LoginPanel()), 0);
+    }); // the close box cancels
+    EXPECT_EQ(GetLoginInformation(), 0);
+    EXPECT_EQ(popups.Records()[1].title, kFailTitle);
+    EXPECT_EQ(Lines(logText()).size(), 2u);
+    EXPECT_EQ(gLoginLevel, -1);
+    EXPECT_STREQ(gCurrOperator, "");
+}
+
+TEST_F(LoginTest, FirstRecordWhosePasswordMatchesDecides) {
+    writeUsers({{"1234", "first", 3}, {"1234", "second", 1}, {"1234", "first", 2}});
+    for (auto [password, level] : {std::pair{"second", 1}, std::pair{"first", 3}}) {
+        OperatorScript script;
+        script.Then([password = std::string(password)] { EnterLogin("1234", password); });
+        EXPECT_EQ(GetLoginInformation(), 0);
+        EXPECT_EQ(gLoginLevel, level);
+    }
+    // An operator-level login turns the engine's questions off.
+    EXPECT_EQ(gTXSaveAfterFixPaths, 0);
+    EXPECT_EQ(gDBCreateTables, 0);
+}
+
+TEST_F(LoginTest, PasswordFieldMasksRefusesThe20thCharacterAndCaretMoves) {
+    writeUsers({{"1234", std::string(19, 'q'), 1}});
+    OperatorScript script;
+    script.Then([] {
+        int panel = LoginPanel();
+        EXPECT_EQ(GetActiveCtrl(panel), TXLOGIN_PANEL_NAME);
+        ASSERT_EQ(ui_testing::OperatorSetValue(panel, TXLOGIN_PANEL_NAME, "1234"), 0);
+        ASSERT_EQ(ui_testing::PressKey(panel, TXLOGIN_PANEL_PASSWORD, VAL_BACKSPACE_VKEY),
+                  0); // nothing to remove
+        TypePassword(panel, "xy");
+        EXPECT_EQ(CtrlText(panel, TXLOGIN_PANEL_PASSWORD), "**");
+        ASSERT_EQ(ui_testing::PressKey(panel, TXLOGIN_PANEL_PASSWORD, VAL_BACKSPACE_VKEY), 0);
+        ASSERT_EQ(ui_testing::PressKey(panel, TXLOGIN_PANEL_PASSWORD, VAL_BACKSPACE_VKEY), 0);
+        EXPECT_EQ(CtrlText(panel, TXLOGIN_PANEL_PASSWORD), "");
+        TypePassword(panel, std::string(19, 'q'));
+        TypePassword(panel, "r"); // the 20th character is refused
+        for (int key : {int(VAL_LEFT_ARROW_VKEY), int(VAL_HOME_VKEY), VAL_MENUKEY_MODIFIER | 'V'})
+            ASSERT_EQ(ui_testing::PressKey(panel, TXLOGIN_PANEL_PASSWORD, key), 0);
+        EXPECT_EQ(CtrlText(panel, TXLOGIN_PANEL_PASSWORD), std::string(19, '*'));
+        // A click on the field gives it the focus but is otherwise swallowed.
+        ASSERT_EQ(ui_testing::ClickControl(panel, TXLOGIN_PANEL_NAME, EVENT_LEFT_CLICK, 40, 30), 0);
+        ASSERT_EQ(ui_testing::ClickControl(panel, TXLOGIN_PANEL_PASSWORD, EVENT_LEFT_CLICK, 96, 30), 0);
+        EXPECT_EQ(GetActiveCtrl(panel), TXLOGIN_PANEL_PASSWORD);
+        ASSERT_EQ(ui_testing::CommitControl(panel, TXLOGIN_PANEL_OK), 0);
+    });
+    EXPECT_EQ(RunLoginPanel(1), 0);
+    int level = 0;
+    GetUserLogin(&level, nullptr);
+    EXPECT_EQ(level, 1);
+}
+
+TEST_F(LoginTest, LastNameComesBackNextTimeAndSetLoginInformationCutsNames) {
+    writeUsers({{"1234", "pw", 3}});
+    {
+        OperatorScript script;
+        script.Then([] { EnterLogin("1234", "pw"); });
+        ASSERT_EQ(RunLoginPanel(1), 0);
+    }
+    OperatorScript script;
+    script.Then([] {
+        EXPECT_EQ(CtrlText(LoginPanel(), TXLOGIN_PANEL_NAME), "1234");
+        ASSERT_EQ(ui_testing::CommitControl(LoginPanel(), TXLOGIN_PANEL_CANCEL), 0);
+    });
+    EXPECT_EQ(RunLoginPanel(1), -1);
+
+    SetLoginInformation(1, std::string(40, 'n').c_str());
+    EXPECT_EQ(std::string(gCurrOperator), std::string(31, 'n'));
+    EXPECT_EQ(gLoginLevel, 1);
+    EXPECT_EQ(gTXSaveAfterFixPaths, 2);
+}
+
+TEST_F(LoginTest, RelativeUserFolderStandsUnderTheStationRootAndAnUnwritableLogDoesNotStopLogin) {
+    settings::Set(login::kUserFolderKey, "station");
+    EXPECT_EQ(folder(), home.path() / "station");
+    writeUsers({{"1234", "pw", 2}});
+    std::filesystem::create_directories(login::LoginLogPath()); // a folder where the log should be
+    OperatorScript script;
+    script.Then([] { EnterLogin("1234", "pw"); });
+    EXPECT_EQ(GetLoginInformation(), 0);
+    EXPECT_EQ(gLoginLevel, 2);
+    EXPECT_EQ(std::filesystem::current_path(), home.path() / "station");
+    // Later logins still find the folder although it is now the current one.
+    EXPECT_EQ(folder(), home.path() / "station");
+}
+
+TEST_F(LoginTest, WithoutItsPanelFileTheLoginChangesNothing) {
+    LOGIN_UIR_NAME = (home.path() / "txloginu.uir").string();
+    EXPECT_EQ(RunLoginPanel(1), UIE_FILE_NOT_FOUND);
+    EXPECT_EQ(GetLoginInformation(), 0);
+    EXPECT_EQ(gLoginLevel, -1);
+    EXPECT_EQ(LoginPanel(), 0);
+}
+
+} // namespace
