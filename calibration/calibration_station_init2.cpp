@@ -148,6 +148,7 @@ void RegisterCalibrationStationInit2Module() {
         {"MasterReset", kModuleFormPrePost, prePost(&MasterReset)},
         {"Meter_Calibration", kModuleFormPrePost, prePost(&Meter_Calibration)},
         {"Path_Calibration", kModuleFormPrePost, prePost(&Path_Calibration)},
+        {"Splitter_char", kModuleFormPrePost, prePost(&Splitter_char)},
     };
     RegisterBuiltinModule("Calibration Station Init2", functions, static_cast<int>(std::size(functions)));
 }

@@ -63,5 +63,17 @@ int Meter_Calibration(char *params = nullptr, TXTestData *data = nullptr, TXTest
 // it to "DWNCVTR_cal.txt"; 0 when the measurement could not be made or stored.
 int Path_Calibration(char *params = nullptr, TXTestData *data = nullptr, TXTestError *err = nullptr);
 
+// ---- power-splitter characterisation ------------------------------------------------
+inline constexpr int kSplitterPoints = 61;
+inline constexpr const char *kSplitterFileName = "Split_cal.txt";
+// Output difference of the splitter per plan point, dB (pad side minus the other output).
+extern double splitter_cal[kSplitterPoints];
+// Frequency of a plan point in MHz: 1, 2, 5, 10, 25, 50, then 100 to 2800 in steps of 50.
+double SplitterPointMHz(int index);
+// Reuses "Split_cal.txt" or, when there is none or the operator asks, measures the splitter
+// with the bench generator and meter and writes the file; 0 when the measurement could
+// not be made or stored.
+int Splitter_char(char *params = nullptr, TXTestData *data = nullptr, TXTestError *err = nullptr);
+
 // Registers the functions above as built-in module "Calibration Station Init2".
 void RegisterCalibrationStationInit2Module();

@@ -1,5 +1,7 @@
 // Module "KORA Calibration": its program-wide state and its table of functions bound by name.
 #include "kora_calibration.h"
+#include "kora_reference.h"
+#include "kora_sensor_offsets.h"
 
 #include "settings/settings.h"
 #include "ui/userint.h"
@@ -32,6 +34,9 @@ void RegisterKoraCalibrationModule() {
         {"CAL_Warm_Up", kModuleFormTest, test(&CAL_Warm_Up)},
         {"CAL_T1300_T1330", kModuleFormTest, test(&CAL_T1300_T1330)},
         {"reload_cals", kModuleFormPrePost, prePost(&reload_cals)},
+        {"CAL_Sensor_Offset", kModuleFormTest, test(&CAL_Sensor_Offset)},
+        {"CAL_T2400", kModuleFormTest, test(&CAL_T2400)},
+        {"CAL_T1299", kModuleFormTest, test(&CAL_T1299)},
     };
     RegisterBuiltinModule("KORA Calibration", functions, static_cast<int>(std::size(functions)));
 

@@ -10,13 +10,25 @@ numbers. Test controls that no real instrument has live under "SIM:":
   SIM:GARBle ON|OFF  answer every query with text that is no number
   SIM:IDN <text>     identity string returned by *IDN?
   SIM:FREQ <hz>      frequency at the counter's input
-  SIM:LOSS <db>      loss between generator output and meter sensor
+  SIM:LOSS <db>      loss between generator output and meter sensor (path FIXED)
   SIM:INPut "<file>" the meter's sensor sits on another source whose level (dBm)
                      the file holds (the instrument under calibration writes it);
                      "" puts the sensor back behind the bench generator
   SIM:READings <v>,<v>,...  the meter's next readings, in order, before any
                      computed one (a scripted source); SIM:READ? gives how
                      many are left
+  SIM:PATH <name>    where the meter's sensor sits: FIXED (behind SIM:LOSS, the
+                     default), DIRECT (on the generator's output cable), PAD (on the
+                     10 dB pad at one output of the bench's power splitter) or SPLIT
+                     (on the splitter's other output); the losses grow with frequency
+  SIM:LFERror <db>,<db>,<db>  the working sensor reads this much low at 1, 2 and
+                     5 MHz while no sensor table of the meter is on (a reference
+                     sensor's table, SENS:CORR:CSET:STAT ON, reads true)
+  SIM:INPut "<file>" (counter) the counter's input comes from another source whose
+                     frequency (Hz) the file holds (the instrument under
+                     calibration writes it); "" goes back to SIM:FREQ
+  SIM:READings <v>,<v>,...  (counter) the next readings, in order, before any
+                     other (a scripted source)
 With --log FILE every command an instrument executes (SIM: controls excepted)
 is appended to FILE as "<instrument> <command>".
 """
@@ -208,7 +220,7 @@ class Meter(Instrument):
         self.command(":SENSe#:FREQuency[:CW]", lambda a: setattr(self, "sensor_freq", number(a)))
         self.command(":SENSe#:FREQuency[:CW]?", lambda a: f"{self.sensor_freq:+.6E}")
         self.command(":SENSe#:CORRection:CSET#[:SELect]", lambda a: quoted(a))
-        self.command(":SENSe#:CORRection:CSET#:STATe", lambda a: boolean(a))
+        self.command(":SENSe#:CORRection:CSET#:STATe", lambda a: setattr(self, "table_on", boolean(a)))
         self.command(":MEMory:TABle:SELect", lambda a: quoted(a))
         self.command(":MEMory:TABle:FREQuency", lambda a: [number(x) for x in a.split(",")])
         self.command(":MEMory:TABle:GAIN[:MAGNitude]", lambda a: [number(x) for x in a.split(",")])
@@ -227,8 +239,45 @@ class Meter(Instrument):
         self.command(":SIM:READings", lambda a: self.scripted.extend(number(x) for x in a.split(",") if x.strip()))
         self.input_file = ""
         self.scripted = []
+        self.command(":SIM:PATH", lambda a: setattr(self, "path", self.check_path(a)))
+        self.command(":SIM:LFERror", lambda a: setattr(self, "lf_error", self.check_lf_error(a)))
+        self.path = "FIXED"
+        self.lf_error = [0.0, 0.0, 0.0]
+
+    @staticmethod
+    def check_path(text):
+        name = text.strip().upper()
+        if name not in ("FIXED", "DIRECT", "PAD", "SPLIT"):
+            raise ScpiError(-224, "Illegal parameter value")
+        return name
+
+    @staticmethod
+    def check_lf_error(text):
+        values = [number(x) for x in text.split(",")]
+        if len(values) != 3:
+            raise ScpiError(-109, "Missing parameter")
+        return values
+
+    def path_loss(self, frequency):
+        """Loss in dB from the generator's output to the sensor on the current path."""
+        ghz = frequency / 1e9
+        if self.path == "DIRECT":
+            return 0.05 + 0.15 * ghz ** 0.5
+        if self.path == "PAD":
+            return 6.02 + 0.2 * ghz + 10.0 + 0.05 * ghz
+        if self.path == "SPLIT":
+            return 6.02 + 0.3 * ghz
+        return self.loss
+
+    def sensor_error(self):
+        """How much the working sensor reads low below 10 MHz."""
+        if self.table_on or self.sensor_freq >= 10e6:
+            return 0.0
+        index = min(range(3), key=lambda i: abs(self.sensor_freq - (1e6, 2e6, 5e6)[i]))
+        return self.lf_error[index]
 
     def reset(self):
+        self.table_on = False
         self.aver_auto = True
         self.aver_count = 4
         self.sensor_freq = 50e6
@@ -252,7 +301,7 @@ class Meter(Instrument):
             level = self.outside_level()
         else:
             gen = self.generator
-            level = gen.level - self.loss if gen.rf_on else -90.0
+            level = gen.level - self.path_loss(gen.frequency) - self.sensor_error() if gen.rf_on else -90.0
         return f"{round(level, 2):+.8E}"
 
     def outside_level(self):
@@ -281,6 +330,11 @@ class Counter(Instrument):
         self.command(":FETCh[:SCALar][:FREQuency]?", lambda a: self.fetch())
         self.command(":READ[:SCALar][:FREQuency]?", lambda a: self.value())
         self.command(":SIM:FREQ", lambda a: setattr(self, "input_frequency", number(a)))
+        self.command(":SIM:INPut", lambda a: setattr(self, "input_file", quoted(a)))
+        self.command(":SIM:READings", lambda a: self.scripted.extend(number(x) for x in a.split(",") if x.strip()))
+        self.command(":SIM:READings?", lambda a: str(len(self.scripted)))
+        self.input_file = ""
+        self.scripted = []
 
     def reset(self):
         self.function = "FREQ 1"
@@ -297,7 +351,16 @@ class Counter(Instrument):
             raise ScpiError(-222, "Data out of range")
 
     def value(self):
-        return f"{self.input_frequency:+.11E}"
+        if self.scripted:
+            return f"{self.scripted.pop(0):+.11E}"
+        frequency = self.input_frequency
+        if self.input_file:
+            try:
+                with open(self.input_file, encoding="ascii") as source:
+                    frequency = float(source.read().split()[0])
+            except (OSError, ValueError, IndexError):
+                frequency = 0.0
+        return f"{frequency:+.11E}"
 
     def fetch(self):
         if not self.measured:

@@ -12,7 +12,12 @@ Test options: --serial sets the internal serial number, --wire-log appends
 every byte received to a file, --reply-delay holds back the output of every
 command that has output (a slow or silent instrument), --gen-output names a
 file that always holds the level (dBm) at the generator's GEN port, so that
-the bench simulator's power meter can read it (bench_sim.py SIM:INPut).
+the bench simulator's power meter can read it (bench_sim.py SIM:INPut), and --gen-frequency names
+a file that always holds the frequency (Hz) at the generator's GEN port (0 with
+the output off), so that the bench simulator's counter can read it (bench_sim.py
+SIM:INPut), and --tcxo-error sets how far that frequency lies off at 2000 MHz
+with the reference oscillator's DAC at 2175 (Hz; each DAC unit moves it by
+TCXO_HZ_PER_UNIT at 2000 MHz, more DAC meaning a higher frequency).
 
 The generator's leveler: a point of the level table puts out
 HW_MAX_DBM + 20 log10((DAC + HW_KNEE) / (4095 + HW_KNEE)), so DAC 4095 gives
@@ -45,6 +50,10 @@ LEVELER_KNEE = 133.6
 HW_MAX_DBM = 12.4       # this unit's leveler, which calibration finds
 HW_KNEE = 140.0
 DAC_TOP = 4095
+TCXO_NOMINAL_DAC = 2175
+TCXO_HZ_PER_UNIT = 3.05  # at 2000 MHz
+TCXO_REFERENCE_HZ = 2000e6
+FREQ_UNITS = {"hz": 1.0, "khz": 1e3, "mhz": 1e6, "ghz": 1e9}
 NORMALIZE_STEPS = {"1": [1, 2, 4, 5, 6, 7, 8], "2": [20, 21, 22, 23, 25, 24, 26]}
 
 
@@ -73,9 +82,11 @@ def to_float(text):
 class Instrument:
     """State of the simulated instrument and its commands."""
 
-    def __init__(self, serial, gen_output=None):
+    def __init__(self, serial, gen_output=None, gen_frequency=None, tcxo_error=0.0):
         self.lock = threading.Lock()
         self.gen_output = gen_output
+        self.gen_frequency = gen_frequency
+        self.tcxo_error = tcxo_error
         self.serial = serial
         self.generator = {"rfout": 0, "rflev": 0.0, "freq": "100 MHz", "dcpower": 0, "ptt": 0, "modulation": 0}
         self.ref_10mhz = 0
@@ -135,6 +146,7 @@ class Instrument:
         with self.lock:
             result = handler(words[1:])
             self.write_gen_output()
+            self.write_gen_frequency()
             return result
 
     @staticmethod
@@ -166,6 +178,28 @@ class Instrument:
         with open(tmp, "w", encoding="ascii") as out:
             out.write(f"{self.gen_port_level():.4f}\n")
         os.replace(tmp, self.gen_output)
+
+
+    def gen_port_frequency(self):
+        """Frequency (Hz) at the GEN port: the set frequency off by the oscillator's error."""
+        if not (self.generator["rfout"] and self.generator["dcpower"]):
+            return 0.0
+        words = str(self.generator["freq"]).split()
+        try:
+            nominal = float(words[0]) * FREQ_UNITS.get(words[1].lower() if len(words) > 1 else "hz", 1.0)
+        except (ValueError, IndexError):
+            return 0.0
+        error = self.tcxo_error + TCXO_HZ_PER_UNIT * (self.tcxo - TCXO_NOMINAL_DAC)
+        return nominal * (1.0 + error / TCXO_REFERENCE_HZ)
+
+    def write_gen_frequency(self):
+        """Publishes the GEN port's frequency for the bench counter (atomically)."""
+        if not self.gen_frequency:
+            return
+        tmp = self.gen_frequency + ".tmp"
+        with open(tmp, "w", encoding="ascii") as out:
+            out.write(f"{self.gen_port_frequency():.3f}\n")
+        os.replace(tmp, self.gen_frequency)
 
     # ---- generator and hardware -------------------------------------------------
     def cmd_generator(self, args):
@@ -496,9 +530,13 @@ def main():
     parser.add_argument("--wire-log", help="file that receives every byte the station sends")
     parser.add_argument("--reply-delay", type=float, default=0.0, help="seconds before a command's output")
     parser.add_argument("--gen-output", help="file that holds the level at the GEN port (dBm)")
+    parser.add_argument("--gen-frequency", help="file that holds the frequency at the GEN port (Hz)")
+    parser.add_argument("--tcxo-error", type=float, default=180.0,
+                        help="GEN port frequency error at 2000 MHz with the oscillator's DAC at 2175 (Hz)")
     args = parser.parse_args()
 
-    instrument = Instrument(args.serial, args.gen_output)
+    instrument = Instrument(args.serial, args.gen_output, args.gen_frequency, args.tcxo_error)
+    instrument.write_gen_frequency()
     server = Server((args.host, args.port), instrument, args.wire_log, args.reply_delay)
     write_port_file(args.port_file, {"shell": server.server_address[1]})
     try:

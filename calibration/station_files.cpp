@@ -1,0 +1,82 @@
+#include "station_files.h"
+
+#include "settings/settings.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+std::string CalDataFile(const char *fileName) {
+    std::string folder = settings::GetString(kCalDataFolderKey, kCalDataFolderDefault);
+    if (folder.empty())
+        return fileName;
+    if (folder.back() != '/' && folder.back() != '\\')
+        folder += '/';
+    return folder + fileName;
+}
+
+CalDate CalToday() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return {local.tm_mon + 1, local.tm_mday, local.tm_year + 1900};
+}
+
+bool ReplaceFileContents(const std::string &path, const std::string &contents) {
+    std::string temporary = path + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << contents;
+        if (!out.flush()) {
+            std::error_code ignored;
+            std::filesystem::remove(temporary, ignored);
+            return false;
+        }
+    }
+    std::error_code error;
+    std::filesystem::rename(temporary, path, error);
+    if (error)
+        std::filesystem::remove(temporary, error);
+    return !error;
+}
+
+bool WriteNumbersLine(const std::string &path, const double *values, int count, const char *format) {
+    std::string line;
+    char number[64];
+    for (int i = 0; i < count; ++i) {
+        std::snprintf(number, sizeof number, format, values[i]);
+        if (i > 0)
+            line += ',';
+        line += number;
+    }
+    return ReplaceFileContents(path, line + "\n");
+}
+
+bool ReadNumbersLine(const std::string &path, double *values, int count) {
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    if (!in || !std::getline(in, line))
+        return false;
+    std::vector<double> read;
+    const char *cursor = line.c_str();
+    while (static_cast<int>(read.size()) < count) {
+        char *end = nullptr;
+        double value = std::strtod(cursor, &end);
+        if (end == cursor)
+            return false;
+        read.push_back(value);
+        cursor = end;
+        while (*cursor == ' ' || *cursor == '\t')
+            ++cursor;
+        if (*cursor == ',')
+            ++cursor;
+        else if (static_cast<int>(read.size()) < count)
+            return false;
+    }
+    std::copy(read.begin(), read.end(), values);
+    return true;
+}

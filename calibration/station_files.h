@@ -1,0 +1,32 @@
+// Where the calibration procedures keep their small station files (the splitter and sensor
+// data), and the PC's date as those files record it.
+#pragma once
+
+#include <string>
+
+// Folder of the station's data files; empty: the program's working folder.
+inline constexpr const char *kCalDataFolderKey = "calibration.data_folder";
+inline constexpr const char *kCalDataFolderDefault = "";
+
+// Path of a station data file in the data folder.
+std::string CalDataFile(const char *fileName);
+
+// Today's local date.
+struct CalDate {
+    int month = 0;
+    int day = 0;
+    int year = 0;
+};
+CalDate CalToday();
+
+// Replaces the file with contents through a temporary file beside it, so that a failed
+// write leaves the earlier file whole. False when the file could not be written.
+bool ReplaceFileContents(const std::string &path, const std::string &contents);
+
+// Small number files: one line holding the values in order, separated by commas.
+// Writes count values, each with printf format `format` ("%.6f", "%.0f"); false when the
+// file could not be written (the earlier file then stays).
+bool WriteNumbersLine(const std::string &path, const double *values, int count, const char *format);
+// Reads count values into values; false (values untouched) when the file is missing or
+// holds fewer numbers.
+bool ReadNumbersLine(const std::string &path, double *values, int count);

@@ -1,0 +1,179 @@
+// Reference oscillator and clock against the instrument simulator, whose GEN port feeds the
+// bench counter: the whole adjustment, and the search's rules with scripted counter readings.
+#include "bench_cal_fixture.h"
+
+#include "calibration_station_init2.h"
+#include "kora_reference.h"
+
+#include "instr/session.h"
+#include "settings/settings.h"
+#include "ui/ui_testing.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace benchcal {
+namespace {
+
+using ui_testing::PopupResponder;
+
+const char *const kConnectCounter = "Connect Universal Counter (CH. 3) cable to UUT GEN port.";
+
+class Reference : public BenchCalTest {
+  protected:
+    // DAC values sent with "HW_control TCXO", in order.
+    std::vector<int> DacsSent() const {
+        std::vector<int> dacs;
+        const std::string prefix = "HW_control TCXO ";
+        for (const std::string &line : WireLines())
+            if (line.rfind(prefix, 0) == 0)
+                dacs.push_back(std::atoi(line.c_str() + prefix.size()));
+        return dacs;
+    }
+    int ScriptedReadingsLeft() {
+        std::string answer;
+        EXPECT_EQ(InstrQuery(Freq_Ctr_Handle, "SIM:READ?", &answer), 0);
+        return std::atoi(answer.c_str());
+    }
+};
+
+TEST_F(Reference, TheOscillatorIsTunedToTheCounterAndStored) {
+    // The oscillator needs its 1 s to settle: here long enough for the simulator to take the
+    // new value before the counter reads the GEN port.
+    settings::Set("time.scale", 0.05);
+    StartInstrument(180.0);
+    PopupResponder popups;
+    popups.Ok();
+    StepRun run = RunStep("CAL_T2400");
+    SyncWithInstrument();
+
+    EXPECT_EQ(popups.Last().title, "Operator Action Required");
+    EXPECT_EQ(popups.Last().text, kConnectCounter);
+    // 180 Hz high at 2175, 3.05 Hz per unit: -30, -14, -14 bring it to +3.1 Hz; the fine phase
+    // goes down by 1 (better), then by 2 (worse) and takes one unit back.
+    EXPECT_EQ(DacsSent(), (std::vector<int>{2175, 2145, 2131, 2117, 2116, 2114, 2115}));
+    EXPECT_EQ(run.result, TX_RESULT_PASS);
+    EXPECT_NEAR(run.measurement, 2000e6 - 3.0, 0.01);
+    EXPECT_EQ(run.output, "Hz\nTXCO value: 2115");
+
+    std::vector<std::string> lines = WireLines();
+    ASSERT_GE(lines.size(), 9u);
+    EXPECT_EQ(lines.back(), "::yigtcxo::write_yigtcxo_cals tcxo");
+    std::vector<std::string> setUp;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i] == "::Screens::Show . Gen_Screen")
+            setUp.assign(lines.begin() + static_cast<long>(i), lines.begin() + static_cast<long>(i) + 9);
+    EXPECT_EQ(setUp, (std::vector<std::string>{
+                         "::Screens::Show . Gen_Screen", "HW_control ref_10mhz 1", "Generator FREQ 2000 MHz",
+                         "Generator RFOUTput 1", "Generator DCPOWer 1", "Generator ptt 1",
+                         "Generator RFLEVel 0", "Generator MODulation 0", "HW_control TCXO 2175"}));
+    std::vector<std::string> counter = bench_->Commands("counter");
+    EXPECT_NE(std::find(counter.begin(), counter.end(), ":FUNC \"FREQ 3\""), counter.end());
+    EXPECT_NE(std::find(counter.begin(), counter.end(), ":FREQ:ARM:STOP:DIG 11"), counter.end());
+}
+
+// The search's rules, with the counter's readings scripted as errors from 2000 MHz (Hz).
+TEST_F(Reference, CoarseAndFinePhasesFollowTheReadings) {
+    struct Case {
+        const char *name;
+        std::vector<double> errors;
+        std::vector<int> dacs; // after the first 2175
+        int result;
+        const char *output;
+    };
+    std::vector<double> noMovement(16, 4.0);
+    noMovement.push_back(4.0);
+    std::vector<int> noMovementDacs;
+    for (int k = 1, dac = 2175; k <= 15; ++k)
+        noMovementDacs.push_back(dac -= k);
+    noMovementDacs.push_back(2055);
+    std::vector<double> never(27, 500.0);
+    std::vector<int> neverDacs;
+    for (int k = 1; k <= 26; ++k)
+        neverDacs.push_back(2175 - 133 * k);
+
+    const std::vector<Case> cases = {
+        {"4 Hz high: no coarse step, fine phase down from best 4",
+         {4, 1, -5, -2},
+         {2174, 2172, 2173},
+         TX_RESULT_PASS,
+         "Hz\nTXCO value: 2173"},
+        {"exactly 10 Hz high counts as inside",
+         {10, 7, 1, -8, 2},
+         {2174, 2172, 2169, 2170},
+         TX_RESULT_PASS,
+         "Hz\nTXCO value: 2170"},
+        {"500 Hz then 150 Hz high",
+         {500, 150, 5, 2, -9, 3},
+         {2042, 2012, 2011, 2009, 2010},
+         TX_RESULT_PASS,
+         "Hz\nTXCO value: 2010"},
+        {"overshoot keeps the last step's direction",
+         {15, -2, -5, -2},
+         {2172, 2171, 2172},
+         TX_RESULT_PASS,
+         "Hz\nTXCO value: 2172"},
+        {"no movement: 15 fine steps, 120 units down", noMovement, noMovementDacs, TX_RESULT_PASS,
+         "Hz\nTXCO value: 2055"},
+        {"26 corrections fail", never, neverDacs, TX_RESULT_FAIL,
+         "Hz\nUnable to adjust TCXO value within 10 Hz in 25 attempts"},
+    };
+    StartInstrument();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        size_t before = DacsSent().size();
+        size_t stores = 0;
+        for (const std::string &line : WireLines())
+            stores += line == "::yigtcxo::write_yigtcxo_cals tcxo";
+        std::string script = "SIM:READ ";
+        for (size_t i = 0; i < c.errors.size(); ++i)
+            script += (i ? "," : "") + std::to_string(2000e6 + c.errors[i]);
+        CounterControl(script);
+
+        PopupResponder popups;
+        popups.Ok();
+        StepRun run = RunStep("CAL_T2400");
+        SyncWithInstrument();
+        EXPECT_EQ(run.result, c.result);
+        EXPECT_EQ(run.output, c.output);
+        EXPECT_NEAR(run.measurement, 2000e6 + c.errors.back(), 1e-3);
+        std::vector<int> dacs = DacsSent();
+        std::vector<int> expected = {2175};
+        expected.insert(expected.end(), c.dacs.begin(), c.dacs.end());
+        EXPECT_EQ(std::vector<int>(dacs.begin() + static_cast<long>(before), dacs.end()), expected);
+        EXPECT_EQ(ScriptedReadingsLeft(), 0);
+        size_t storesAfter = 0;
+        for (const std::string &line : WireLines())
+            storesAfter += line == "::yigtcxo::write_yigtcxo_cals tcxo";
+        EXPECT_EQ(storesAfter - stores, c.result == TX_RESULT_PASS ? 1u : 0u);
+    }
+}
+
+TEST_F(Reference, TheClockIsSetToThePcsLocalTime) {
+    EXPECT_EQ(SetClockCommand(9, 5, 7, 3, 2026), "HW_control::Set_clock \"09:05 07/03/2026\"");
+    StartInstrument();
+    auto now = [] {
+        std::time_t t = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&t, &local);
+        return SetClockCommand(local.tm_hour, local.tm_min, local.tm_mon + 1, local.tm_mday,
+                               local.tm_year + 1900);
+    };
+    std::string before = now();
+    StepRun run = RunStep("CAL_T1299");
+    std::string after = now();
+    EXPECT_EQ(run.result, TX_RESULT_PASS);
+    SyncWithInstrument();
+    std::string sent;
+    for (const std::string &line : WireLines())
+        if (line.rfind("HW_control::Set_clock", 0) == 0)
+            sent = line;
+    EXPECT_TRUE(sent == before || sent == after) << sent;
+}
+
+} // namespace
+} // namespace benchcal
