@@ -34,6 +34,9 @@ extern "C" void MainMenuCallback(int, int item, void *, int panel) {
 
 extern "C" void RunMenuCallback(int, int, void *, int) {}
 
+// The run goes straight on until breakpoint mode is written.
+extern "C" void BeginBreakpointMode(int, int) {}
+
 extern "C" int MainPanelCallback(int panel, int control, int event, void *, int, int) {
     if (control == TXGUI_MAIN_STOPONFAIL && (event == EVENT_VAL_CHANGED || event == EVENT_COMMIT))
         GetCtrlVal(panel, TXGUI_MAIN_STOPONFAIL, &gStopOnFail);

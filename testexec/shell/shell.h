@@ -84,6 +84,8 @@ int MainPanelCallback(int panel, int control, int event, void *callbackData, int
 int SeqDispCallback(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
 int RptOptCallback(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
 int ViewDescrCallback(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
+/* Breakpoint mode of a running sequence: returns when the operator resumes the run. */
+void BeginBreakpointMode(int seqId, int step);
 
 /* ---- login and the user file ---- */
 int GetLoginInformation(void);

@@ -1,0 +1,357 @@
+// The operator's calibration run: the top-level sequence step by step through the engine, with
+// the serial number, the test report, loop and goto steps, abort, pause, stop on fail with re-run
+// and continue, the verdict and the copy of the report into the test-report folder.
+#include "calibration_run.h"
+#include "report_buffers.h"
+#include "shell.h"
+#include "shell_internal.h"
+
+#include "testexec.h"
+#include "toolbox/toolbox.h"
+#include "ui/userint.h"
+#include "util/utility.h"
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Verdict of each single run of steps 1 to 999 (index = step number).
+constexpr int kVerdictEntries = 1000;
+std::array<int, kVerdictEntries> sVerdicts;
+
+void SetVerdictEntry(int step, int result) {
+    if (step >= 1 && step < kVerdictEntries)
+        sVerdicts[step] = result;
+}
+
+int Main() {
+    return shell::MainPanel();
+}
+
+void Dim(int control, int dim) {
+    SetCtrlAttribute(Main(), control, ATTR_DIMMED, dim);
+}
+
+void DimMenu(int menu, int dim) {
+    SetMenuBarAttribute(gMenubar, menu, ATTR_DIMMED, dim);
+}
+
+// The sequence display of the top-level sequence takes operator input or is only an indicator.
+void DisplayTakesInput(bool input) {
+    SetCtrlAttribute(Main(), GetSeqDispIdFromSeqId(gTopLevelSeqId), ATTR_CTRL_MODE,
+                     input ? VAL_HOT : VAL_INDICATOR);
+}
+
+void WriteReport(int bufId, const std::string &text) {
+    if (bufId)
+        RT_WriteToRptBuffer(bufId, text.c_str(), -1);
+}
+
+void ShowPopupUntilNextEvent(int panelNumber) {
+    InstallPopup(gPanelHandle[panelNumber]);
+    int panel = 0;
+    int control = 0;
+    GetUserEvent(1, &panel, &control);
+    RemovePopup(0);
+}
+
+void DropOnePendingEvent() {
+    int panel = 0;
+    int control = 0;
+    GetUserEvent(0, &panel, &control);
+}
+
+bool OperatorConfirmsAbort() {
+    return ConfirmPopup("Confirmation", "Abort the current test sequence.\nAre you sure?") == 1;
+}
+
+bool HasFunction(int seqId, int attr) {
+    std::vector<std::string> texts;
+    return TXGetSeqTexts(seqId, -1, attr, texts) == 0 && texts.size() > 1 && !texts[1].empty();
+}
+
+// The serial number into gUUTNum (kept as it was when the operator cancels); false on Cancel.
+bool AskSerialNumber() {
+    for (;;) {
+        char serial[SHELL_PATH_LEN] = "";
+        if (GetUUTInformationDialog(serial) != 0)
+            return false;
+        if (shell::SerialAccepted(serial)) {
+            shell::CopyText(gUUTNum, sizeof gUUTNum, serial);
+            SetCtrlVal(Main(), TXGUI_MAIN_SERIAL, gUUTNum);
+            return true;
+        }
+    }
+}
+
+// Empties the report file and opens its buffer afresh; the buffer id, 0 without a report file.
+int RestartReport(int seqId) {
+    int remaining = 0;
+    if (const int old = GetRptBufferId(nullptr, seqId))
+        RT_CloseRptBuffer(old, &remaining);
+    const std::string name = shell::SeqText(seqId, -1, TX_SEQ_ATTR_REPORT_FILE);
+    if (name.empty())
+        return 0;
+    if (FILE *file = std::fopen(name.c_str(), "w+"))
+        std::fclose(file);
+    const short mode = shell::SeqShort(seqId, -1, TX_SEQ_ATTR_REPORT_MODE, TX_REPORT_OVERWRITE);
+    const int id = RT_OpenRptBuffer(name.c_str(), mode, 1, 2000, nullptr);
+    return id > 0 ? id : 0;
+}
+
+void CopyReport(int seqId) {
+    const std::string report = shell::SeqText(seqId, -1, TX_SEQ_ATTR_REPORT_FILE);
+    if (report.empty())
+        return; // no report file, nothing to copy
+    const std::string serial = gUUTNum;
+    const std::string folder = shell::TestReportFolder();
+    // The serial names a file in the folder; one that holds a folder separator could leave it.
+    const bool nameStaysInFolder = serial.find_first_of("/\\") == std::string::npos;
+    if (!nameStaysInFolder || MakeDir(folder) != 0 ||
+        CopyFile(report, shell::ReportCopyTarget(folder, serial)) != 0)
+        MessagePopup("File Copy Error", "Error in copying test report file");
+}
+
+enum class Next { Go, Aborted };
+
+// The run state between steps.
+struct Run {
+    int seq = -1;
+    int bufId = 0;
+    int steps = 0;
+    time_t start = 0;
+    int n = 1;
+    int r = TX_RESULT_PASS;
+};
+
+Next AbortIfConfirmed(const Run &run) {
+    if (OperatorConfirmsAbort()) {
+        AbortAutoRun(run.bufId, run.r);
+        return Next::Aborted;
+    }
+    gAbortFlag = 0;
+    return Next::Go;
+}
+
+Next PauseWait(const Run &run) {
+    gStatusDispVal = STATUS_PAUSED;
+    Dim(TXGUI_MAIN_CONTINUE, 0);
+    Dim(TXGUI_MAIN_PAUSE, 1);
+    DimMenu(MENU_STATION_DB, 0);
+    DropOnePendingEvent();
+    int panel = 0;
+    int control = 0;
+    do
+        GetUserEvent(1, &panel, &control);
+    while (panel != Main() && (control == TXGUI_MAIN_ABORT || control == TXGUI_MAIN_CONTINUE));
+    gPauseFlag = 0;
+    if (panel == Main() && control == TXGUI_MAIN_ABORT && AbortIfConfirmed(run) == Next::Aborted)
+        return Next::Aborted;
+    Dim(TXGUI_MAIN_CONTINUE, 1);
+    Dim(TXGUI_MAIN_PAUSE, 0);
+    DimMenu(MENU_STATION_DB, 1);
+    gStatusDispVal = STATUS_RUNNING;
+    return Next::Go;
+}
+
+void LeaveFailureWait() {
+    DimMenu(MENU_STATION_DB, 1);
+    Dim(TXGUI_MAIN_RERUN, 1);
+    Dim(TXGUI_MAIN_CONTINUE, 1);
+}
+
+// Stop on fail: waits for re-run, continue or abort; re-runs the step until it passes.
+Next FailureWait(Run &run) {
+    for (;;) {
+        gStatusDispVal = STATUS_STOPPED;
+        Dim(TXGUI_MAIN_RERUN, 0);
+        Dim(TXGUI_MAIN_CONTINUE, 0);
+        DimMenu(MENU_STATION_DB, 0);
+        Dim(TXGUI_MAIN_PAUSE, 1);
+        if (Calibration_Abort() == 1) {
+            AbortAutoRun(run.bufId, run.r);
+            return Next::Aborted;
+        }
+        DropOnePendingEvent();
+        int panel = 0;
+        int control = 0;
+        do
+            GetUserEvent(1, &panel, &control);
+        while (panel != Main() || (control != TXGUI_MAIN_ABORT && control != TXGUI_MAIN_RERUN &&
+                                   control != TXGUI_MAIN_CONTINUE));
+        if (control == TXGUI_MAIN_ABORT && AbortIfConfirmed(run) == Next::Aborted)
+            return Next::Aborted;
+        if (control == TXGUI_MAIN_RERUN) {
+            LeaveFailureWait();
+            gStatusDispVal = STATUS_RUNNING;
+            TX_RunSeqOrTest(run.seq, TX_RUN_TEST_ONCE, run.n, 1, &run.r);
+            SetVerdictEntry(run.n, run.r);
+            if (run.r != TX_RESULT_PASS)
+                continue;
+        }
+        LeaveFailureWait();
+        Dim(TXGUI_MAIN_PAUSE, 0);
+        SetCtrlVal(Main(), TXGUI_MAIN_PAUSE, 0);
+        gStatusDispVal = STATUS_RUNNING;
+        return Next::Go;
+    }
+}
+
+// Runs step run.n; false when its Stop action ends the step loop.
+bool RunStep(Run &run) {
+    const short failAction = shell::SeqShort(run.seq, run.n, TX_STEP_ATTR_FAIL_ACTION, TX_ACTION_CONT);
+    const short passAction = shell::SeqShort(run.seq, run.n, TX_STEP_ATTR_PASS_ACTION, TX_ACTION_CONT);
+    run.r = TX_RESULT_ERROR;
+    if (failAction == TX_ACTION_LOOP || passAction == TX_ACTION_LOOP) {
+        const int loops = shell::SeqInt(run.seq, run.n, TX_STEP_ATTR_MAX_LOOPS, 1);
+        TX_RunSeqOrTest(run.seq, TX_RUN_TEST_LOOP, run.n, loops, &run.r);
+        return true;
+    }
+    TX_RunSeqOrTest(run.seq, TX_RUN_TEST_ONCE, run.n, 1, &run.r);
+    SetVerdictEntry(run.n, run.r);
+    return !(run.r == TX_RESULT_FAIL && failAction == TX_ACTION_STOP);
+}
+
+// The step after run.n: the row after the highlighted one (the engine highlights the row it runs).
+void AdvanceStep(Run &run) {
+    const int list = GetSeqDispIdFromSeqId(run.seq);
+    int row = run.n - 1;
+    if (GetCtrlIndex(Main(), list, &row) < 0 || row < 0)
+        row = run.n - 1;
+    const int i = row + 1;
+    if (i < run.steps - 1)
+        SetCtrlIndex(Main(), list, i);
+    run.n = i + 1;
+    Dim(TXGUI_MAIN_PAUSE, 0);
+}
+
+// Step loop; Aborted when an abort ended the run (the abort ending has run).
+Next StepLoop(Run &run) {
+    int gotosInARow = 0;
+    while (run.n >= 1 && run.n <= run.steps) {
+        if (!RunStep(run))
+            return Next::Go;
+        if (shell::SeqShort(run.seq, run.n, TX_STEP_ATTR_IS_GOTO, 0) && run.r != TX_RESULT_SKIP) {
+            const int target = shell::SeqInt(run.seq, run.n, TX_STEP_ATTR_GOTO_TARGET, -1);
+            if (target >= 0) {
+                run.n = target + 1;
+                // Gotos that only lead to gotos would never reach the abort check below.
+                if (++gotosInARow <= run.steps)
+                    continue;
+                ProcessSystemEvents();
+                if (gAbortFlag == 1 && AbortIfConfirmed(run) == Next::Aborted)
+                    return Next::Aborted;
+                continue;
+            }
+        }
+        gotosInARow = 0;
+        TestElapsedTime(run.start);
+        if (gAbortFlag == 1 && AbortIfConfirmed(run) == Next::Aborted)
+            return Next::Aborted;
+        if (gPauseFlag == 1 && PauseWait(run) == Next::Aborted)
+            return Next::Aborted;
+        if (run.r == TX_RESULT_FAIL && gStopOnFail == 1 && FailureWait(run) == Next::Aborted)
+            return Next::Aborted;
+        AdvanceStep(run);
+    }
+    return Next::Go;
+}
+
+bool RunPassed(int lastStep) {
+    for (int step = 1; step <= lastStep && step < kVerdictEntries; ++step)
+        if (sVerdicts[step] == TX_RESULT_FAIL)
+            return false;
+    return true;
+}
+
+void FinishRun(const Run &run) {
+    if (HasFunction(run.seq, TX_SEQ_ATTR_POST_SEQ_FUNC))
+        TX_RunSeqChangeTest(run.seq, TX_RUN_SEQ_CLEANUP, 1, nullptr);
+    gStatusDispVal = STATUS_STOPPED;
+    if (run.bufId)
+        WriteSeqExecutionMsg(run.seq, run.bufId, 1);
+    TestElapsedTime(run.start);
+    std::string elapsed;
+    GetCtrlVal(Main(), TXGUI_MAIN_ELAPSED, &elapsed);
+    WriteReport(run.bufId, "Total Test Time: " + elapsed + "\n\n");
+
+    const bool passed = RunPassed(run.n);
+    WriteReport(run.bufId, passed ? "*********** TEST SEQUENCE PASSED! ***********\n"
+                                  : "*********** TEST SEQUENCE FAILED! ***********\n");
+    ShowPopupUntilNextEvent(passed ? TXGUI_PASS : TXGUI_FAIL);
+    if (run.bufId)
+        RT_FlushRptBuffer(run.bufId);
+    CopyReport(run.seq);
+
+    SetCtrlAttribute(Main(), TXGUI_MAIN_VERDICT, ATTR_VISIBLE, 1);
+    SetCtrlAttribute(Main(), TXGUI_MAIN_VERDICT, ATTR_LABEL_TEXT, passed ? "Passed" : "Failed");
+    SetCtrlAttribute(Main(), TXGUI_MAIN_VERDICT, ATTR_ON_COLOR, passed ? VAL_GREEN : VAL_RED);
+    SetCtrlVal(Main(), TXGUI_MAIN_VERDICT, 1);
+}
+
+// The end of every run that got past the serial number, aborted or not.
+void EndRun() {
+    Dim(TXGUI_MAIN_ABORT, 1);
+    Dim(TXGUI_MAIN_PAUSE, 1);
+    SetCtrlAttribute(Main(), TXGUI_MAIN_PROGRESS, ATTR_VISIBLE, 0);
+    DisplayTakesInput(true);
+    SetMenuButtons(0);
+}
+
+} // namespace
+
+extern "C" void AutoRun(void) {
+    const int panel = Main();
+    GetCtrlVal(panel, TXGUI_MAIN_STOPONFAIL, &gStopOnFail);
+    SetCtrlVal(panel, TXGUI_MAIN_ELAPSED, "00:00:00");
+    DisplayTakesInput(false);
+    SetMenuButtons(1);
+
+    if (Self_Test != 1 && Burn_In != 1 && !AskSerialNumber()) {
+        SetMenuButtons(0);
+        DisplayTakesInput(true);
+        return;
+    }
+    Dim(TXGUI_MAIN_ABORT, 0);
+    Dim(TXGUI_MAIN_PAUSE, 0);
+    SetCtrlVal(panel, TXGUI_MAIN_PROGRESS, 0.0);
+    SetCtrlAttribute(panel, TXGUI_MAIN_PROGRESS, ATTR_VISIBLE, 1);
+
+    Run run;
+    run.seq = gTopLevelSeqId;
+    run.bufId = RestartReport(run.seq);
+    if (run.bufId) {
+        WriteSeqHeader(run.seq, run.bufId, 0, gUUTNum);
+        WriteSeqExecutionMsg(run.seq, run.bufId, 0);
+    }
+    run.steps = shell::SeqInt(run.seq, -1, TX_SEQ_ATTR_NUM_STEPS, 0);
+    gStatusDispVal = STATUS_RUNNING;
+    gAbortFlag = 0;
+    gPauseFlag = 0;
+    sVerdicts.fill(TX_RESULT_PASS);
+    run.start = time(nullptr);
+    StartTimeGlobal = run.start;
+
+    if (HasFunction(run.seq, TX_SEQ_ATTR_PRE_SEQ_FUNC))
+        TX_RunSeqChangeTest(run.seq, TX_RUN_SEQ_SETUP, 1, nullptr);
+    if (StepLoop(run) == Next::Go)
+        FinishRun(run);
+    EndRun();
+}
+
+extern "C" void AbortAutoRun(int bufId, int lastResult) {
+    gAbortFlag = 0;
+    gStatusDispVal = STATUS_STOPPED;
+    if (bufId) {
+        WriteSeqExecutionMsg(gTopLevelSeqId, bufId, 1);
+        WriteStopReason(bufId, lastResult == TX_RESULT_ERROR, lastResult == TX_RESULT_FAIL);
+    }
+    TX_RunSeqChangeTest(gTopLevelSeqId, TX_RUN_SEQ_CLEANUP, 1, nullptr);
+    ShowPopupUntilNextEvent(TXGUI_ABORT);
+    DimMenu(MENU_STATION_DB, 1);
+    Dim(TXGUI_MAIN_RERUN, 1);
+    Dim(TXGUI_MAIN_CONTINUE, 1);
+}
