@@ -348,6 +348,7 @@ extern "C" void AbortAutoRun(int bufId, int lastResult) {
     if (bufId) {
         WriteSeqExecutionMsg(gTopLevelSeqId, bufId, 1);
         WriteStopReason(bufId, lastResult == TX_RESULT_ERROR, lastResult == TX_RESULT_FAIL);
+        RT_FlushRptBuffer(bufId); // the aborted run's report is on disk at once, as a finished one
     }
     TX_RunSeqChangeTest(gTopLevelSeqId, TX_RUN_SEQ_CLEANUP, 1, nullptr);
     ShowPopupUntilNextEvent(TXGUI_ABORT);

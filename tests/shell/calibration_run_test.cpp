@@ -1,0 +1,271 @@
+// The operator's calibration run: serial number, the report and its copy, verdicts, stop actions,
+// stop on fail with re-run and continue, abort and pause between steps.
+#include "calibration_run_fixture.h"
+
+#include "calibration_run.h"
+#include "temp_dir.h"
+
+#include <filesystem>
+
+namespace shelltest {
+namespace {
+
+using testsupport::ReadFileBytes;
+using ui_testing::OperatorScript;
+using ui_testing::PopupResponder;
+namespace fs = std::filesystem;
+
+const std::vector<std::string> kThreePassed = {"Pass", "Pass", "Pass"};
+
+TEST_F(CalibrationRunTest, PassingRunWritesTheReportCopiesItAndShowsPassed) {
+    OpenThreeSteps();
+    OperatorScript script;
+    script.Then([] { EnterSerial("AB12"); }).Then([] { Acknowledge(TXGUI_PASS); });
+    AutoRun();
+
+    EXPECT_EQ(gRunCounts.steps, kThreePassed);
+    EXPECT_EQ(gRunCounts.preSequence, 1);
+    EXPECT_EQ(gRunCounts.postSequence, 1);
+    EXPECT_STREQ(gUUTNum, "AB12");
+    EXPECT_EQ(ui_testing::CtrlText(Main(), TXGUI_MAIN_SERIAL), "AB12");
+    const std::string report = ReadFileBytes(ReportPath());
+    EXPECT_EQ(MaskRunClock(report), ReadFileBytes(RunGoldenFile("auto_run_passed.rpt")));
+    EXPECT_EQ(ReadFileBytes(ReportFolder() + "/AB12.rpt"), report);
+    EXPECT_EQ(VerdictLabel(), "Passed");
+    EXPECT_EQ(RowText(2).substr(38), "Pass");
+    // The run's guards are lifted again.
+    EXPECT_FALSE(ui_testing::MenuItemDimmed(gMenubar, MENU_FILE));
+    EXPECT_TRUE(ui_testing::CtrlDimmed(Main(), TXGUI_MAIN_ABORT));
+    EXPECT_TRUE(ui_testing::CtrlDimmed(Main(), TXGUI_MAIN_PAUSE));
+    EXPECT_FALSE(ui_testing::CtrlVisible(Main(), TXGUI_MAIN_PROGRESS));
+    int mode = 0;
+    GetCtrlAttribute(Main(), GetSeqDispIdFromSeqId(seq), ATTR_CTRL_MODE, &mode);
+    EXPECT_EQ(mode, VAL_HOT);
+    EXPECT_EQ(gStatusDispVal, STATUS_STOPPED);
+}
+
+TEST_F(CalibrationRunTest, SerialsOutsideDigitsAndCapitalsBringTheDialogBack) {
+    OpenThreeSteps();
+    OperatorScript script;
+    script.Then([] { EnterSerial("ab12"); })
+        .Then([] { EnterSerial("AB-12"); })
+        .Then([] { EnterSerial("../X"); })
+        .Then([] { EnterSerial(""); })
+        .Then([] { Acknowledge(TXGUI_PASS); });
+    AutoRun();
+    EXPECT_STREQ(gUUTNum, "");
+    EXPECT_TRUE(fs::exists(ReportFolder() + "/.rpt")); // an empty serial names the copy ".rpt"
+}
+
+TEST_F(CalibrationRunTest, CancelInTheSerialDialogEndsTheRunAndLeavesTheReportAlone) {
+    OpenThreeSteps();
+    testsupport::WriteFileBytes(ReportPath(), "earlier report\r\n");
+    OperatorScript script;
+    script.Then([] { CancelSerial(); });
+    AutoRun();
+    EXPECT_TRUE(gRunCounts.steps.empty());
+    EXPECT_EQ(gRunCounts.preSequence, 0);
+    EXPECT_EQ(ReadFileBytes(ReportPath()), "earlier report\r\n");
+    EXPECT_FALSE(fs::exists(ReportFolder()));
+    EXPECT_FALSE(ui_testing::MenuItemDimmed(gMenubar, MENU_FILE));
+    int mode = 0;
+    GetCtrlAttribute(Main(), GetSeqDispIdFromSeqId(seq), ATTR_CTRL_MODE, &mode);
+    EXPECT_EQ(mode, VAL_HOT);
+}
+
+TEST_F(CalibrationRunTest, RepeatedSerialsGetNumberedCopies) {
+    OpenThreeSteps();
+    for (int run = 0; run < 3; ++run) {
+        OperatorScript script;
+        script.Then([] { EnterSerial("AB12"); }).Then([] { Acknowledge(TXGUI_PASS); });
+        AutoRun();
+    }
+    EXPECT_TRUE(fs::exists(ReportFolder() + "/AB12.rpt"));
+    EXPECT_TRUE(fs::exists(ReportFolder() + "/AB12_1.rpt"));
+    EXPECT_TRUE(fs::exists(ReportFolder() + "/AB12_2.rpt"));
+    // Each run starts its report on an empty file.
+    EXPECT_EQ(ReadFileBytes(ReportPath()), ReadFileBytes(ReportFolder() + "/AB12_2.rpt"));
+    EXPECT_EQ(MaskRunClock(ReadFileBytes(ReportPath())), ReadFileBytes(RunGoldenFile("auto_run_passed.rpt")));
+}
+
+TEST(ReportCopyTarget, TakesTheFirstFreeNumberAndOverwritesTheLast) {
+    testsupport::TempDir dir;
+    const std::string folder = dir.path().string();
+    EXPECT_EQ(shell::ReportCopyTarget(folder, "S1"), folder + "/S1.rpt");
+    testsupport::WriteFileBytes(folder + "/S1.rpt", "x");
+    testsupport::WriteFileBytes(folder + "/S1_1.rpt", "x");
+    EXPECT_EQ(shell::ReportCopyTarget(folder, "S1"), folder + "/S1_2.rpt");
+    for (int n = 2; n <= 99; ++n)
+        testsupport::WriteFileBytes(folder + "/S1_" + std::to_string(n) + ".rpt", "x");
+    EXPECT_EQ(shell::ReportCopyTarget(folder, "S1"), folder + "/S1_99.rpt");
+}
+
+TEST_F(CalibrationRunTest, AFailureWithStopActionEndsTheStepsAndFailsTheRun) {
+    OpenThreeSteps("Fail", TX_ACTION_STOP);
+    OperatorScript script;
+    script.Then([] { EnterSerial("AB12"); }).Then([] { Acknowledge(TXGUI_FAIL); });
+    AutoRun();
+    EXPECT_EQ(gRunCounts.steps, (std::vector<std::string>{"Pass", "Fail"}));
+    EXPECT_EQ(gRunCounts.postSequence, 1);
+    const std::string report = ReadFileBytes(ReportPath());
+    EXPECT_EQ(MaskRunClock(report), ReadFileBytes(RunGoldenFile("auto_run_failed.rpt")));
+    EXPECT_EQ(ReadFileBytes(ReportFolder() + "/AB12.rpt"), report);
+    EXPECT_EQ(VerdictLabel(), "Failed");
+}
+
+TEST_F(CalibrationRunTest, SkippedAndRunTimeErrorStepsLeaveTheVerdictPassed) {
+    OpenSequence({{"Connect", "Pass", ""},
+                  {"Skipped", "Fail", "", TX_ACTION_CONT, TX_RUNMODE_FORCE_SKIP},
+                  {"Broken", "RunTimeError", ""}});
+    OperatorScript script;
+    script.Then([] { EnterSerial("AB12"); }).Then([] { Acknowledge(TXGUI_PASS); });
+    AutoRun();
+    EXPECT_EQ(gRunCounts.steps, (std::vector<std::string>{"Pass", "RunTimeError"}));
+    EXPECT_EQ(VerdictLabel(), "Passed");
+    EXPECT_EQ(RowText(1).substr(38), "Skip");
+    EXPECT_EQ(RowText(2).substr(38), "Error");
+}
+
+TEST_F(CalibrationRunTest, StopOnFailWaitsAndReRunsUntilTheStepPasses) {
+    OpenThreeSteps("FailOnce");
+    SetCtrlVal(Main(), TXGUI_MAIN_STOPONFAIL, 1);
+    OperatorScript script;
+    script.Then([] { EnterSerial("AB12"); })
+        .Then([this] {
+            EXPECT_EQ(gStatusDispVal, STATUS_STOPPED);
+            EXPECT_TRUE(ui_testing::CtrlDimmed(Main(), TXGUI_MAIN_PAUSE));
+            EXPECT_EQ(ui_testing::CommitControl(Main(), TXGUI_MAIN_RERUN), 0);
+        })
+        .Then([] { Acknowledge(TXGUI_PASS); });
+    AutoRun();
+    EXPECT_EQ(gRunCounts.steps, (std::vector<std::string>{"Pass", "FailOnce", "FailOnce", "Pass"}));
+    EXPECT_EQ(VerdictLabel(), "Passed");
+    EXPECT_TRUE(ui_testing::CtrlDimmed(Main(), TXGUI_MAIN_RERUN));
+    EXPECT_TRUE(ui_testing::CtrlDimmed(Main(), TXGUI_MAIN_CONTINUE));
+}
+
+TEST_F(CalibrationRunTest, ContinueAfterAFailureGoesOnAndTheRunFails) {
+    OpenThreeSteps("Fail");
+    SetCtrlVal(Main(), TXGUI_MAIN_STOPONFAIL, 1);
+    OperatorScript script;
+    script.Then([] { EnterSerial("AB12"); })
+        .Then([this] { EXPECT_EQ(ui_testing::CommitControl(Main(), TXGUI_MAIN_CONTINUE), 0); })
+        .Then([] { Acknowledge(TXGUI_FAIL); });
+    AutoRun();
+    EXPECT_EQ(gRunCounts.steps, (std::vector<std::string>{"Pass", "Fail", "Pass"}));
+    EXPECT_EQ(VerdictLabel(), "Failed");
+}
+
+TEST_F(CalibrationRunTest, FailingFirstStepOfTheCalibrationSequenceAbortsAtOnce) {
+    OpenSequence({{"Connect", "Fail", ""}, {"Level", "Pass", ""}});
+    ASSERT_EQ(TXSetSeqText(seq, -1, TX_SEQ_ATTR_FILE_NAME, "KORA_Cal_v13.squ"), 0);
+    SetCtrlVal(Main(), TXGUI_MAIN_STOPONFAIL, 1);
+    OperatorScript script;
+    script.Then([] { EnterSerial("AB12"); }).Then([] { Acknowledge(TXGUI_ABORT); });
+    AutoRun();
+    EXPECT_EQ(gRunCounts.steps, (std::vector<std::string>{"Fail"}));
+    EXPECT_EQ(gRunCounts.postSequence, 1); // the post-sequence cleanup runs on abort too
+    const std::string report = ReadFileBytes(ReportPath());
+    EXPECT_EQ(report.find("TEST SEQUENCE"), std::string::npos);
+    EXPECT_EQ(report.find("Total Test Time"), std::string::npos);
+    EXPECT_NE(report.find("**** Sequence failed due to run time error or test failure ****"),
+              std::string::npos);
+    EXPECT_FALSE(fs::exists(ReportFolder()));
+    EXPECT_EQ(VerdictLabel(), "<hidden>");
+}
+
+TEST(CalibrationAbort, OnlyTheThreeCalibrationFilesAtStepOneQualify) {
+    // Covered with a running sequence above; here the names that do not qualify.
+    for (const char *name : {"kora_cal_v13.squ", "/seq/KORA_Cal_v13.squ", "KORA_Cal_v14.squ"}) {
+        ASSERT_EQ(TX_OpenEngine(), 0);
+        const int id = TX_NewSequence();
+        TX_AddTestNext(id, "Step", "", "m.obj", "f", "", "", "", "");
+        TXSetSeqText(id, -1, TX_SEQ_ATTR_FILE_NAME, name);
+        gTopLevelSeqId = id;
+        EXPECT_EQ(Calibration_Abort(), 0) << name;
+        gTopLevelSeqId = -1;
+        TX_CloseEngine();
+    }
+}
+
+TEST_F(CalibrationRunTest, AbortDuringAStepAsksAndEndsTheRunWithoutVerdict) {
+    OpenThreeSteps("SetAbort");
+    PopupResponder popups;
+    popups.Yes();
+    OperatorScript script;
+    script.Then([] { EnterSerial("AB12"); }).Then([] { Acknowledge(TXGUI_ABORT); });
+    AutoRun();
+    ASSERT_EQ(popups.Count(), 1u);
+    EXPECT_EQ(popups.Last().title, "Confirmation");
+    EXPECT_EQ(popups.Last().text, "Abort the current test sequence.\nAre you sure?");
+    EXPECT_EQ(gRunCounts.steps, (std::vector<std::string>{"Pass", "SetAbort"}));
+    EXPECT_EQ(gRunCounts.postSequence, 1);
+    EXPECT_EQ(gAbortFlag, 0);
+    EXPECT_EQ(MaskRunClock(ReadFileBytes(ReportPath())),
+              ReadFileBytes(RunGoldenFile("auto_run_aborted.rpt")));
+    EXPECT_FALSE(fs::exists(ReportFolder()));
+    EXPECT_FALSE(ui_testing::MenuItemDimmed(gMenubar, MENU_FILE));
+}
+
+TEST_F(CalibrationRunTest, AbortAnsweredNoGoesOn) {
+    OpenThreeSteps("SetAbort");
+    PopupResponder popups;
+    popups.No();
+    OperatorScript script;
+    script.Then([] { EnterSerial("AB12"); }).Then([] { Acknowledge(TXGUI_PASS); });
+    AutoRun();
+    EXPECT_EQ(gRunCounts.steps, (std::vector<std::string>{"Pass", "SetAbort", "Pass"}));
+    EXPECT_EQ(VerdictLabel(), "Passed");
+}
+
+TEST_F(CalibrationRunTest, PauseWaitsForTheOperatorBetweenSteps) {
+    OpenThreeSteps("SetPause");
+    OperatorScript script;
+    script.Then([] { EnterSerial("AB12"); })
+        .Then([this] {
+            EXPECT_EQ(gStatusDispVal, STATUS_PAUSED);
+            EXPECT_EQ(gRunCounts.steps.size(), 2u);
+            EXPECT_FALSE(ui_testing::MenuItemDimmed(gMenubar, MENU_STATION_DB));
+            EXPECT_EQ(ui_testing::CommitControl(Main(), TXGUI_MAIN_CONTINUE), 0);
+        })
+        .Then([] { Acknowledge(TXGUI_PASS); });
+    AutoRun();
+    EXPECT_EQ(gRunCounts.steps, (std::vector<std::string>{"Pass", "SetPause", "Pass"}));
+    EXPECT_EQ(gPauseFlag, 0);
+    EXPECT_TRUE(ui_testing::CtrlDimmed(Main(), TXGUI_MAIN_CONTINUE));
+}
+
+TEST_F(CalibrationRunTest, AbortWhilePausedEndsTheRun) {
+    OpenThreeSteps("SetPause");
+    PopupResponder popups;
+    popups.Yes();
+    OperatorScript script;
+    script.Then([] { EnterSerial("AB12"); })
+        .Then([this] { EXPECT_EQ(ui_testing::CommitControl(Main(), TXGUI_MAIN_ABORT), 0); })
+        .Then([] { Acknowledge(TXGUI_ABORT); });
+    AutoRun();
+    EXPECT_EQ(gRunCounts.steps, (std::vector<std::string>{"Pass", "SetPause"}));
+    EXPECT_FALSE(fs::exists(ReportFolder()));
+}
+
+TEST_F(CalibrationRunTest, SelfTestRunsWithoutTheSerialDialog) {
+    OpenThreeSteps();
+    std::snprintf(gUUTNum, sizeof gUUTNum, "%s", "SELF1");
+    OperatorScript script;
+    script.Then([] { Acknowledge(TXGUI_PASS); });
+    RunSelftest_Single();
+    EXPECT_EQ(gRunCounts.steps, kThreePassed);
+    EXPECT_TRUE(fs::exists(ReportFolder() + "/SELF1.rpt"));
+    EXPECT_EQ(Self_Test, 0);
+    EXPECT_EQ(gTxState, TX_STATE_NO_SEQUENCE); // unloaded afterwards
+}
+
+TEST(ElapsedText, HoursMinutesSecondsWithTwoDigits) {
+    const std::pair<long, const char *> cases[] = {
+        {0, "00:00:00"}, {59, "00:00:59"}, {3725, "01:02:05"}, {86399, "23:59:59"}};
+    for (const auto &[seconds, text] : cases)
+        EXPECT_EQ(shell::ElapsedText(seconds), text) << seconds;
+}
+
+} // namespace
+} // namespace shelltest
