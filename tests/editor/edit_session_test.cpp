@@ -1,5 +1,8 @@
 // Running the editor: Cancel leaves the sequence alone, OK validates and rebuilds it in place.
 #include "editor_fixture.h"
+#include "temp_dir.h"
+
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -43,6 +46,18 @@ TEST_F(EditorTest, CancelAfterEditsAsksAndLeavesTheSequenceUntouched) {
     EXPECT_EQ(StepNames(), (std::vector<std::string>{"A", "B"}));
     EXPECT_EQ(Seq()->modified, 0);
     EXPECT_EQ(gEdSeqPanelHandle[EDSEQ_EDITOR], 0); // panels discarded
+}
+
+TEST_F(EditorTest, AMissingPanelFileEndsTheEditWithTheUserInterfaceCode) {
+    AddSteps({{"A"}});
+    testsupport::TempDir dir;
+    std::strcpy(gED_UIR_FILENAME, dir.file("txedsequ.uir").c_str());
+    const int id = seqId_;
+    EXPECT_EQ(RunEditor(), UIE_FILE_NOT_FOUND); // no popup: the responder is not even needed
+    EXPECT_EQ(seqId_, id);
+    EXPECT_EQ(sEdSeqInLoop, 0);
+    EXPECT_EQ(gEdSeqPanelHandle[EDSEQ_EDITOR], 0);
+    EXPECT_EQ(StepNames(), (std::vector<std::string>{"A"}));
 }
 
 TEST_F(EditorTest, CancelOfANewSequenceClosesItAndClearsTheId) {
