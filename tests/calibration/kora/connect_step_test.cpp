@@ -25,6 +25,15 @@ constexpr int kConnectButton = 7;
 
 class ConnectStep : public KoraTest {
   protected:
+    // The log-in and safe-state lines each wait one second for the instrument's prompt. Shortened
+    // too far, their prompts arrive together after the serial query is armed and are taken for its
+    // reply; a twentieth of the time still lets the simulator answer each line first.
+    void SetUp() override {
+        KoraTest::SetUp();
+        settings::Set("time.scale", kConnectTimeScale);
+    }
+    static constexpr double kConnectTimeScale = 0.02;
+
     // The operator types the address into the panel (fields 4, 6, 5, 3) and clicks Connect.
     void TypeAddress(const char *a, const char *b, const char *c, const char *d) {
         script_.Then([=] {
