@@ -141,7 +141,9 @@ class Reader {
             out->s = S(v.toString());
             return true;
         case VAL_INTEGER:
-            if (!v.isDouble() || v.toDouble() != static_cast<double>(static_cast<long long>(v.toDouble())))
+            // Range first: converting a huge number to an integer type is undefined.
+            if (!v.isDouble() || !(v.toDouble() >= -2147483647.0 && v.toDouble() <= 2147483647.0) ||
+                v.toDouble() != static_cast<double>(static_cast<long long>(v.toDouble())))
                 return Error(place, "value must be an integer");
             out->i = static_cast<int>(v.toDouble());
             out->d = out->i;
