@@ -14,7 +14,7 @@ namespace {
 
 // Golden files lie beside this source.
 std::string Golden(const std::string &name) {
-    return (std::filesystem::path(__FILE__).parent_path() / "golden" / name).string();
+    return (std::filesystem::path(GOLDEN_DIR) / name).string();
 }
 
 std::string Digits(size_t n) {

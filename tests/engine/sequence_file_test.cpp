@@ -25,7 +25,7 @@ using testsupport::WriteFileBytes;
 namespace fs = std::filesystem;
 
 std::string GoldenPath(const std::string &name) {
-    return (fs::path(__FILE__).parent_path() / "golden" / name).string();
+    return (fs::path(GOLDEN_DIR) / name).string();
 }
 
 // Makes the temporary folder the working directory for the length of a test, so that a file

@@ -172,7 +172,7 @@ std::string MaskRunClock(const std::string &report) {
 }
 
 std::string RunGoldenFile(const std::string &name) {
-    return (std::filesystem::path(__FILE__).parent_path() / "golden" / name).string();
+    return (std::filesystem::path(GOLDEN_DIR) / name).string();
 }
 
 } // namespace shelltest

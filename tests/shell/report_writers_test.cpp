@@ -17,7 +17,7 @@ using shelltest::ResultSpec;
 using testsupport::ReadFileBytes;
 
 std::string GoldenFile(const std::string &name) {
-    return (std::filesystem::path(__FILE__).parent_path() / "golden" / name).string();
+    return (std::filesystem::path(GOLDEN_DIR) / name).string();
 }
 
 // Replaces each value after label that matches shape ('9' a digit, others as they are) with the shape.

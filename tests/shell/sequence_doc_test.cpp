@@ -84,8 +84,7 @@ TEST_F(SequenceDoc, EveryKindOfStepMatchesTheGoldenFile) {
 
     const std::string path = dir.file("gen.doc");
     EXPECT_EQ(Generate(path), 1);
-    const std::string golden =
-        (std::filesystem::path(__FILE__).parent_path() / "golden" / "sequence.doc").string();
+    const std::string golden = (std::filesystem::path(GOLDEN_DIR) / "sequence.doc").string();
     EXPECT_EQ(ReadFileBytes(path), ReadFileBytes(golden));
     int current = 0;
     TXGetSeqInt(seq, -1, TX_SEQ_ATTR_CURR_STEP, current);
