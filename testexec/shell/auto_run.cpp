@@ -208,6 +208,7 @@ bool RunStep(Run &run) {
     if (failAction == TX_ACTION_LOOP || passAction == TX_ACTION_LOOP) {
         const int loops = shell::SeqInt(run.seq, run.n, TX_STEP_ATTR_MAX_LOOPS, 1);
         TX_RunSeqOrTest(run.seq, TX_RUN_TEST_LOOP, run.n, loops, &run.r);
+        SetVerdictEntry(run.n, run.r); // the last repetition's result counts
         return true;
     }
     TX_RunSeqOrTest(run.seq, TX_RUN_TEST_ONCE, run.n, 1, &run.r);
@@ -260,9 +261,10 @@ Next StepLoop(Run &run) {
     return Next::Go;
 }
 
+// A run-time error fails the run as a failed measurement does; a skipped step does not.
 bool RunPassed(int lastStep) {
     for (int step = 1; step <= lastStep && step < kVerdictEntries; ++step)
-        if (sVerdicts[step] == TX_RESULT_FAIL)
+        if (sVerdicts[step] == TX_RESULT_FAIL || sVerdicts[step] == TX_RESULT_ERROR)
             return false;
     return true;
 }

@@ -82,6 +82,10 @@ std::string MaskLine(std::string text, const std::string &label) {
 
 } // namespace
 
+void ResetFailOnce() {
+    sFailOnceCalls = 0;
+}
+
 void CalibrationRunTest::SetUp() {
     ShellTest::SetUp();
     gRunCounts = {};
@@ -115,6 +119,7 @@ void CalibrationRunTest::OpenSequence(const std::vector<StepSpec> &steps, const 
         TXSetSeqDouble(id, n, TX_STEP_ATTR_HIGH_LIMIT, 2.0);
         TXSetSeqShort(id, n, TX_STEP_ATTR_FAIL_ACTION, step.failAction);
         TXSetSeqShort(id, n, TX_STEP_ATTR_RUN_MODE, step.runMode);
+        TXSetSeqInt(id, n, TX_STEP_ATTR_MAX_LOOPS, step.maxLoops);
     }
     ASSERT_EQ(TX_AddPrePostTest(id, "Set up", "", kRunModule, "PreSequence", 0, 1), 0);
     ASSERT_EQ(TX_AddPrePostTest(id, "Clean up", "", kRunModule, "PostSequence", 0, 0), 0);

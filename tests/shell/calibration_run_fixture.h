@@ -21,6 +21,7 @@ struct StepSpec {
     short failAction = TX_ACTION_CONT;
     short runMode = TX_RUNMODE_NORMAL;
     short compareType = TX_COMP_GELE;
+    int maxLoops = 0; // repetitions of a Loop action
 };
 
 // Calls of the run module's functions since the test began.
@@ -30,6 +31,8 @@ struct RunCounts {
     int postSequence = 0;
 };
 extern RunCounts gRunCounts;
+// "FailOnce" fails its next call again.
+void ResetFailOnce();
 
 class CalibrationRunTest : public ShellTest {
   protected:

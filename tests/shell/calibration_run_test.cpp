@@ -113,17 +113,49 @@ TEST_F(CalibrationRunTest, AFailureWithStopActionEndsTheStepsAndFailsTheRun) {
     EXPECT_EQ(VerdictLabel(), "Failed");
 }
 
-TEST_F(CalibrationRunTest, SkippedAndRunTimeErrorStepsLeaveTheVerdictPassed) {
-    OpenSequence({{"Connect", "Pass", ""},
-                  {"Skipped", "Fail", "", TX_ACTION_CONT, TX_RUNMODE_FORCE_SKIP},
-                  {"Broken", "RunTimeError", ""}});
+TEST_F(CalibrationRunTest, ASkippedStepLeavesTheVerdictPassed) {
+    OpenSequence({{"Connect", "Pass", ""}, {"Skipped", "Fail", "", TX_ACTION_CONT, TX_RUNMODE_FORCE_SKIP}});
     OperatorScript script;
     script.Then([] { EnterSerial("AB12"); }).Then([] { Acknowledge(TXGUI_PASS); });
     AutoRun();
-    EXPECT_EQ(gRunCounts.steps, (std::vector<std::string>{"Pass", "RunTimeError"}));
+    EXPECT_EQ(gRunCounts.steps, (std::vector<std::string>{"Pass"}));
     EXPECT_EQ(VerdictLabel(), "Passed");
     EXPECT_EQ(RowText(1).substr(38), "Skip");
-    EXPECT_EQ(RowText(2).substr(38), "Error");
+}
+
+// A run-time error and the last repetition of a looped step enter the verdict.
+TEST_F(CalibrationRunTest, RunTimeErrorsAndLoopedStepsDecideTheVerdict) {
+    struct Case {
+        StepSpec step;
+        std::vector<std::string> ran;
+        const char *verdict;
+    };
+    const Case cases[] = {
+        {{"Broken", "RunTimeError", ""}, {"RunTimeError"}, "Failed"},
+        {{"Looped", "Fail", "", TX_ACTION_LOOP, TX_RUNMODE_NORMAL, TX_COMP_GELE, 3},
+         {"Fail", "Fail", "Fail"},
+         "Failed"},
+        {{"Looped", "FailOnce", "", TX_ACTION_LOOP, TX_RUNMODE_NORMAL, TX_COMP_GELE, 3},
+         {"FailOnce", "FailOnce", "FailOnce"},
+         "Passed"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.step.function + " " + std::to_string(c.step.maxLoops));
+        gRunCounts = {};
+        ResetFailOnce();
+        OpenSequence({{"Connect", "Pass", ""}, c.step});
+        const int popup = std::string(c.verdict) == "Passed" ? TXGUI_PASS : TXGUI_FAIL;
+        OperatorScript script;
+        script.Then([] { EnterSerial("AB12"); }).Then([popup] { Acknowledge(popup); });
+        AutoRun();
+        std::vector<std::string> ran = {"Pass"};
+        ran.insert(ran.end(), c.ran.begin(), c.ran.end());
+        EXPECT_EQ(gRunCounts.steps, ran);
+        EXPECT_EQ(VerdictLabel(), c.verdict);
+        const std::string banner = popup == TXGUI_PASS ? "TEST SEQUENCE PASSED!" : "TEST SEQUENCE FAILED!";
+        EXPECT_NE(ReadFileBytes(ReportPath()).find(banner), std::string::npos);
+        AutoUnLoad();
+    }
 }
 
 TEST_F(CalibrationRunTest, StopOnFailWaitsAndReRunsUntilTheStepPasses) {
@@ -207,15 +239,17 @@ TEST_F(CalibrationRunTest, AbortDuringAStepAsksAndEndsTheRunWithoutVerdict) {
     EXPECT_FALSE(ui_testing::MenuItemDimmed(gMenubar, MENU_FILE));
 }
 
+// The step during which Abort was pressed ends in ERROR (shown "Aborted"); the run goes on and fails.
 TEST_F(CalibrationRunTest, AbortAnsweredNoGoesOn) {
     OpenThreeSteps("SetAbort");
     PopupResponder popups;
     popups.No();
     OperatorScript script;
-    script.Then([] { EnterSerial("AB12"); }).Then([] { Acknowledge(TXGUI_PASS); });
+    script.Then([] { EnterSerial("AB12"); }).Then([] { Acknowledge(TXGUI_FAIL); });
     AutoRun();
     EXPECT_EQ(gRunCounts.steps, (std::vector<std::string>{"Pass", "SetAbort", "Pass"}));
-    EXPECT_EQ(VerdictLabel(), "Passed");
+    EXPECT_EQ(RowText(1).substr(38), "Aborted"); // an ERROR that the abort caused
+    EXPECT_EQ(VerdictLabel(), "Failed");
 }
 
 TEST_F(CalibrationRunTest, PauseWaitsForTheOperatorBetweenSteps) {
