@@ -25,6 +25,14 @@ namespace {
 
 constexpr int kCaptionHeight = 16;
 
+// The font of text kept in columns (step lists, reports).
+QFont FixedPitchFont(QFont font) {
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFamily("DejaVu Sans Mono");
+    font.setFixedPitch(true);
+    return font;
+}
+
 QColor ColorOf(int rgb) {
     return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
 }
@@ -203,6 +211,13 @@ std::unique_ptr<Control> CreateControl(Panel &panel, const ControlSpec &spec) {
         auto *edit = new QLineEdit(client);
         if (spec.maxLength >= 0)
             edit->setMaxLength(spec.maxLength);
+        if (spec.password) {
+            // The toolkit keeps the text, shows one '*' per character and never copies it out.
+            edit->setEchoMode(QLineEdit::Password);
+            edit->setStyleSheet("QLineEdit { lineedit-password-character: 42; }");
+        }
+        if (spec.fixedPitch)
+            edit->setFont(FixedPitchFont(edit->font()));
         edit->setText(QString::fromStdString(spec.value.s));
         c->input = edit;
         break;
@@ -227,6 +242,8 @@ std::unique_ptr<Control> CreateControl(Panel &panel, const ControlSpec &spec) {
     case CtrlKind::TextBox: {
         auto *box = new QPlainTextEdit(client);
         box->setReadOnly(spec.noEditText);
+        if (spec.fixedPitch)
+            box->setFont(FixedPitchFont(box->font()));
         box->setPlainText(QString::fromStdString(spec.value.s));
         c->input = box;
         break;
@@ -255,9 +272,7 @@ std::unique_ptr<Control> CreateControl(Panel &panel, const ControlSpec &spec) {
     case CtrlKind::ListBox: {
         auto *list = new QListWidget(client);
         list->setSelectionMode(QAbstractItemView::SingleSelection);
-        QFont mono = list->font();
-        mono.setStyleHint(QFont::TypeWriter);
-        mono.setFamily("DejaVu Sans Mono");
+        const QFont mono = FixedPitchFont(list->font());
         list->setFont(mono); // step lists line up in columns
         // Rows of one fixed height, so that a row can be found from a pointer position.
         int rowHeight = std::max(QFontMetrics(mono).height() + 4, 20);
@@ -388,6 +403,11 @@ void RefreshControlLook(Control &c) {
     }
     if (auto *edit = qobject_cast<QLineEdit *>(c.input))
         edit->setReadOnly(indicator);
+    if (auto *spin = qobject_cast<QAbstractSpinBox *>(c.input)) {
+        // An indicator shows its number only: no arrows that suggest it could be changed.
+        spin->setButtonSymbols(indicator ? QAbstractSpinBox::NoButtons : QAbstractSpinBox::UpDownArrows);
+        spin->setReadOnly(indicator);
+    }
     if (auto *led = dynamic_cast<LedWidget *>(c.input.data())) {
         led->on = c.ledOn;
         led->onColor = ColorOf(c.onColor);

@@ -5,9 +5,12 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
@@ -267,6 +270,25 @@ std::string CtrlText(int panel, int control) {
     int status = 0;
     Control *c = ControlOrFail(panel, control, &status);
     return c ? ControlText(*c) : std::string();
+}
+
+std::string CtrlDisplayText(int panel, int control) {
+    int status = 0;
+    Control *c = ControlOrFail(panel, control, &status);
+    if (c == nullptr)
+        return {};
+    if (auto *edit = qobject_cast<QLineEdit *>(c->input))
+        return S(edit->displayText());
+    return ControlText(*c);
+}
+
+std::string ClipboardText() {
+    return HaveApplication() ? S(QGuiApplication::clipboard()->text()) : std::string();
+}
+
+void SetClipboardText(const std::string &text) {
+    if (HaveApplication())
+        QGuiApplication::clipboard()->setText(Q(text.c_str()));
 }
 
 bool MenuItemDimmed(int menuBar, int item) {

@@ -178,13 +178,13 @@ class Reader {
         place += ", control " + std::to_string(c->id);
         if (c->id <= 0)
             return Error(place, "control numbers start at 1");
-        if (!CheckKeys(
-                o,
-                {"id",       "name",      "type",      "dataType",   "label",         "top",     "left",
-                 "width",    "height",    "callback",  "mode",       "dimmed",        "visible", "value",
-                 "items",    "maxLength", "checkMode", "noEditText", "roomForImages", "onColor", "offColor",
-                 "interval", "enabled",   "min",       "max",        "precision"},
-                place))
+        if (!CheckKeys(o, {"id",        "name",      "type",       "dataType",      "label",
+                           "top",       "left",      "width",      "height",        "callback",
+                           "mode",      "dimmed",    "visible",    "value",         "items",
+                           "maxLength", "checkMode", "noEditText", "roomForImages", "onColor",
+                           "offColor",  "interval",  "enabled",    "min",           "max",
+                           "precision", "password",  "fixedPitch"},
+                       place))
             return false;
         std::string type;
         Text(o, "type", &type, place);
@@ -237,6 +237,8 @@ class Reader {
         Bool(o, "checkMode", &c->checkMode, place);
         Bool(o, "noEditText", &c->noEditText, place);
         Bool(o, "roomForImages", &c->roomForImages, place);
+        Bool(o, "password", &c->password, place);
+        Bool(o, "fixedPitch", &c->fixedPitch, place);
         Color(o, "onColor", &c->onColor, place);
         Color(o, "offColor", &c->offColor, place);
         Double(o, "interval", &c->interval, place);
@@ -248,6 +250,10 @@ class Reader {
             return false;
         if (c->width < 0 || c->height < 0)
             return Error(place, "width and height must not be negative");
+        if (c->password && c->kind != CtrlKind::String)
+            return Error(place, "\"password\" is only for string controls");
+        if (c->fixedPitch && c->kind != CtrlKind::String && c->kind != CtrlKind::TextBox)
+            return Error(place, "\"fixedPitch\" is only for string controls and text boxes");
         if (c->kind == CtrlKind::Timer && c->interval <= 0.0)
             return Error(place, "\"interval\" must be above 0");
         QJsonValue value = o.value(QLatin1String("value"));

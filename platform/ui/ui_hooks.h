@@ -84,6 +84,11 @@ bool CtrlDimmed(int panel, int control);
 bool CtrlVisible(int panel, int control);
 // The control's value as text (numbers as printed, lists: the selected label).
 std::string CtrlText(int panel, int control);
+// The control's text as the operator sees it (a password field: its '*').
+std::string CtrlDisplayText(int panel, int control);
+// The application's clipboard (text).
+std::string ClipboardText();
+void SetClipboardText(const std::string &text);
 bool MenuItemDimmed(int menuBar, int item);
 bool MenuItemChecked(int menuBar, int item);
 std::string MenuItemLabel(int menuBar, int item);

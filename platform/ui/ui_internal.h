@@ -75,6 +75,8 @@ struct ControlSpec {
     std::vector<ListItemSpec> items;
     int maxLength = -1;
     bool checkMode = false, noEditText = false, roomForImages = false;
+    bool password = false;   // string: the toolkit's password entry, one '*' per character
+    bool fixedPitch = false; // text box, string: a fixed-width font (text in columns)
     int onColor = VAL_GREEN, offColor = VAL_DK_GRAY;
     double interval = 1.0;
     bool enabled = true;

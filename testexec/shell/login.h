@@ -45,8 +45,6 @@ int GetUserLogin(int *level, char *name);
 
 /* The user editor (the users item of the main menu). Returns 0. */
 int EditUsers(void);
-/* Control callback of TXGUI_USEREDIT (bound by name): the masked password entry. */
-int UserEditCallback(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
 
 /* The word shown for a level ("Root" .. "Operator"), or null outside 0 to 3. */
 const char *UserLevelWord(int level);

@@ -5,22 +5,11 @@
 
 namespace login {
 
-// A password field that shows one '*' per typed character while the code keeps the typed
-// text: keys of the field's EVENT_KEYPRESS go through Key, clicks through Click.
-class MaskedEntry {
-  public:
-    ~MaskedEntry() { Clear(); }
-    // Returns 1 to swallow the key.
-    int Key(int keyCode, int eventData2);
-    // A left click or double click on the field: swallowed; focus or a beep.
-    int Click(int panel, int control);
-    const std::string &Text() const { return typed_; }
-    // Forgets the typed text, overwriting it first.
-    void Clear();
-
-  private:
-    std::string typed_;
-};
+// The password typed into a password field (the toolkit's password entry); the caller
+// overwrites it when done.
+std::string PasswordOf(int panel, int control);
+// Overwrites a password held in memory, then empties it.
+void Forget(std::string &password);
 
 // Checks a name and password against the user file, shows "LOGIN FAILED" when they do not
 // give a level of 1 to 3, makes the user folder current and logs the attempt. The level, or 0.

@@ -1,5 +1,5 @@
-// The login panel (panel 1 of "txloginu.uir"): masked password entry, the check against the
-// user file, the login log, and the login state of the shell.
+// The login panel (panel 1 of "txloginu.uir"): the check against the user file, the login log,
+// and the login state of the shell. The password field is the toolkit's password entry.
 #include "login.h"
 #include "login_internal.h"
 #include "shell.h"
@@ -16,9 +16,8 @@ int sLoginPanel = 0; // handle while loaded
 bool sShownAsPopup = false;
 bool sLoopRunning = false; // the nested event loop of RunLoginPanel
 bool sCancelled = false;
-login::MaskedEntry sPassword; // the password typed so far (the control shows only '*')
-std::string sLastName;        // last login name read from the panel, shown again next time
-int sLastLevel = -1;          // level found by the last check
+std::string sLastName; // last login name read from the panel, shown again next time
+int sLastLevel = -1;   // level found by the last check
 
 const CallbackEntry kLoginCallbacks[] = {{"LoginCallback", &LoginCallback}};
 
@@ -31,6 +30,17 @@ void EndLoginPanel() {
 }
 
 } // namespace
+
+std::string login::PasswordOf(int panel, int control) {
+    std::string password;
+    GetCtrlVal(panel, control, &password);
+    return password.substr(0, USER_PASSWORD_MAX);
+}
+
+void login::Forget(std::string &password) {
+    std::fill(password.begin(), password.end(), '\0');
+    password.clear();
+}
 
 int login::LoginCheck(const std::string &name, const std::string &password) {
     sLastName = name.substr(0, LOGIN_NAME_MAX);
@@ -79,7 +89,6 @@ int DisplayLoginPanel(int popup) {
     if (status < 0)
         return status;
     sShownAsPopup = popup != 0;
-    sPassword.Clear();
     SetCtrlVal(sLoginPanel, TXLOGIN_PANEL_NAME, sLastName);
     SetCtrlVal(sLoginPanel, TXLOGIN_PANEL_PASSWORD, "");
     SetActiveCtrl(sLoginPanel, TXLOGIN_PANEL_NAME);
@@ -92,7 +101,6 @@ int DiscardLoginPanel(void) {
     sShownAsPopup = false;
     int status = DiscardPanel(sLoginPanel); // removes the popup too
     sLoginPanel = 0;
-    sPassword.Clear();
     return status < 0 ? status : 0;
 }
 
@@ -115,23 +123,15 @@ int RunLoginPanel(int load) {
     return sCancelled ? -1 : 0;
 }
 
-int LoginCallback(int panel, int control, int event, void *, int eventData1, int eventData2) {
-    if (control == TXLOGIN_PANEL_PASSWORD) {
-        if (event == EVENT_KEYPRESS)
-            return sPassword.Key(eventData1, eventData2);
-        if (event == EVENT_LEFT_CLICK || event == EVENT_LEFT_DOUBLE_CLICK)
-            return sPassword.Click(panel, control);
-        return 0;
-    }
+int LoginCallback(int panel, int control, int event, void *, int, int) {
     if (event != EVENT_COMMIT)
         return 0;
     if (control == TXLOGIN_PANEL_OK) {
         std::string name;
         GetCtrlVal(panel, TXLOGIN_PANEL_NAME, &name);
-        std::string password = sPassword.Text();
+        std::string password = login::PasswordOf(panel, TXLOGIN_PANEL_PASSWORD);
         int level = login::LoginCheck(name, password);
-        std::fill(password.begin(), password.end(), '\0');
-        sPassword.Clear();
+        login::Forget(password);
         if (level < 1) {
             SetCtrlVal(panel, TXLOGIN_PANEL_NAME, sLastName);
             SetCtrlVal(panel, TXLOGIN_PANEL_PASSWORD, "");

@@ -1,5 +1,5 @@
 // The user editor: the users panel (TXGUI_USERS) with its add and edit popup (TXGUI_USEREDIT).
-// Stored passwords are never shown or unscrambled; a new password is typed masked.
+// Stored passwords are never shown or unscrambled; a new password is typed into a password field.
 #include "login.h"
 #include "login_internal.h"
 #include "shell.h"
@@ -14,10 +14,6 @@
 namespace {
 
 using login::UserFilePath;
-
-login::MaskedEntry sEditPassword; // password typed in the add and edit popup
-
-const CallbackEntry kEditorCallbacks[] = {{"UserEditCallback", &UserEditCallback}};
 
 // The level word the users panel shows: Root and unknown levels show nothing.
 const char *ListedLevelWord(int level) {
@@ -41,11 +37,9 @@ int WaitForCommit(int panel, std::initializer_list<int> controls) {
 
 // The add and edit popup; the handle, or a negative status.
 int OpenEditPopup() {
-    RegisterCallbacks(kEditorCallbacks, 1);
     int edit = LoadPanel(0, login::MainPanelFile().c_str(), TXGUI_USEREDIT);
     if (edit < 0)
         return edit;
-    sEditPassword.Clear();
     SetPanelAttribute(edit, ATTR_CLOSE_CTRL, TXGUI_USEREDIT_CANCEL);
     SetPanelAttribute(edit, ATTR_LEFT, VAL_AUTO_CENTER);
     SetPanelAttribute(edit, ATTR_TOP, VAL_AUTO_CENTER);
@@ -170,15 +164,16 @@ class UserEditor {
             GetCtrlVal(edit, TXGUI_USEREDIT_NAME, &name);
             GetCtrlVal(edit, TXGUI_USEREDIT_LEVEL, &level);
             name = name.substr(0, USER_NAME_SIZE - 1);
-            if (name.empty() || sEditPassword.Text().empty()) {
+            std::string password = login::PasswordOf(edit, TXGUI_USEREDIT_PASSWORD);
+            if (name.empty() || password.empty()) {
                 MessagePopup("Incomplete User Data", "You must enter a user badge number and/or password.");
             } else {
-                listed_.push_back(login::MakeUserRecord(
-                    name, login::Scramble(sEditPassword.Text(), login::PasswordKey()), level));
+                listed_.push_back(
+                    login::MakeUserRecord(name, login::Scramble(password, login::PasswordKey()), level));
                 InsertListItem(panel_, TXGUI_USERS_LIST, -1, name.c_str(), Count() - 1);
             }
+            login::Forget(password);
         }
-        sEditPassword.Clear();
         DiscardPanel(edit);
         if (ok) {
             selected_ = Count() - 1;
@@ -213,14 +208,15 @@ class UserEditor {
         if (ok) {
             int level = record.level;
             GetCtrlVal(edit, TXGUI_USEREDIT_LEVEL, &level);
-            if (sEditPassword.Text().empty()) {
+            std::string password = login::PasswordOf(edit, TXGUI_USEREDIT_PASSWORD);
+            if (password.empty()) {
                 MessagePopup("Incomplete User Data", "You must enter a user password.");
             } else {
-                record = login::MakeUserRecord(
-                    record.loginName, login::Scramble(sEditPassword.Text(), login::PasswordKey()), level);
+                record = login::MakeUserRecord(record.loginName,
+                                               login::Scramble(password, login::PasswordKey()), level);
             }
+            login::Forget(password);
         }
-        sEditPassword.Clear();
         DiscardPanel(edit);
         if (ok) {
             selected_ = current;
@@ -238,16 +234,6 @@ class UserEditor {
 } // namespace
 
 extern "C" {
-
-int UserEditCallback(int panel, int control, int event, void *, int eventData1, int eventData2) {
-    if (control != TXGUI_USEREDIT_PASSWORD)
-        return 0;
-    if (event == EVENT_KEYPRESS)
-        return sEditPassword.Key(eventData1, eventData2);
-    if (event == EVENT_LEFT_CLICK || event == EVENT_LEFT_DOUBLE_CLICK)
-        return sEditPassword.Click(panel, control);
-    return 0;
-}
 
 int EditUsers(void) {
     int panel = LoadPanel(0, login::MainPanelFile().c_str(), TXGUI_USERS);

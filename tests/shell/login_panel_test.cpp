@@ -14,6 +14,7 @@ using logintest::EnterLogin;
 using logintest::LoginPanel;
 using logintest::LoginTest;
 using logintest::TypePassword;
+using ui_testing::CtrlDisplayText;
 using ui_testing::CtrlText;
 using ui_testing::OperatorScript;
 using ui_testing::PopupResponder;
@@ -140,35 +141,76 @@ TEST_F(LoginTest, FirstRecordWhosePasswordMatchesDecides) {
     EXPECT_EQ(gDBCreateTables, 0);
 }
 
-TEST_F(LoginTest, PasswordFieldMasksRefusesThe20thCharacterAndCaretMoves) {
-    writeUsers({{"1234", std::string(19, 'q'), 1}});
+// The password field is the toolkit's password entry: one '*' per character whatever editing
+// key made the text, the hidden text is never copied out, and it takes at most 19 characters.
+TEST_F(LoginTest, PasswordFieldShowsStarsForWhatItHoldsThroughEveryEditingKey) {
+    writeUsers({{"1234", "secret", 1}});
+    ui_testing::SetClipboardText("cret");
     OperatorScript script;
     script.Then([] {
-        int panel = LoginPanel();
+        const int panel = LoginPanel();
+        const auto press = [panel](int key) {
+            ASSERT_EQ(ui_testing::PressKey(panel, TXLOGIN_PANEL_PASSWORD, key), 0) << key;
+        };
+        const auto shown = [panel] { return CtrlDisplayText(panel, TXLOGIN_PANEL_PASSWORD); };
         EXPECT_EQ(GetActiveCtrl(panel), TXLOGIN_PANEL_NAME);
         ASSERT_EQ(ui_testing::OperatorSetValue(panel, TXLOGIN_PANEL_NAME, "1234"), 0);
-        ASSERT_EQ(ui_testing::PressKey(panel, TXLOGIN_PANEL_PASSWORD, VAL_BACKSPACE_VKEY),
-                  0); // nothing to remove
+        ASSERT_EQ(ui_testing::FocusControl(panel, TXLOGIN_PANEL_PASSWORD), 0);
+        TypePassword(panel, "se");
+        press(VAL_SHIFT_MODIFIER | VAL_INSERT_VKEY); // paste: hidden like typed text
+        EXPECT_EQ(shown(), "******");
+        for (int key : {VAL_MENUKEY_MODIFIER | 'C', VAL_MENUKEY_MODIFIER | 'X'})
+            press(key); // copy and cut give nothing away
+        EXPECT_EQ(ui_testing::ClipboardText(), "cret");
+        EXPECT_EQ(shown(), "******");
         TypePassword(panel, "xy");
-        EXPECT_EQ(CtrlText(panel, TXLOGIN_PANEL_PASSWORD), "**");
-        ASSERT_EQ(ui_testing::PressKey(panel, TXLOGIN_PANEL_PASSWORD, VAL_BACKSPACE_VKEY), 0);
-        ASSERT_EQ(ui_testing::PressKey(panel, TXLOGIN_PANEL_PASSWORD, VAL_BACKSPACE_VKEY), 0);
-        EXPECT_EQ(CtrlText(panel, TXLOGIN_PANEL_PASSWORD), "");
-        TypePassword(panel, std::string(19, 'q'));
-        TypePassword(panel, "r"); // the 20th character is refused
-        for (int key : {int(VAL_LEFT_ARROW_VKEY), int(VAL_HOME_VKEY), VAL_MENUKEY_MODIFIER | 'V'})
-            ASSERT_EQ(ui_testing::PressKey(panel, TXLOGIN_PANEL_PASSWORD, key), 0);
-        EXPECT_EQ(CtrlText(panel, TXLOGIN_PANEL_PASSWORD), std::string(19, '*'));
-        // A click on the field gives it the focus but is otherwise swallowed.
-        ASSERT_EQ(ui_testing::ClickControl(panel, TXLOGIN_PANEL_NAME, EVENT_LEFT_CLICK, 40, 30), 0);
-        ASSERT_EQ(ui_testing::ClickControl(panel, TXLOGIN_PANEL_PASSWORD, EVENT_LEFT_CLICK, 96, 30), 0);
-        EXPECT_EQ(GetActiveCtrl(panel), TXLOGIN_PANEL_PASSWORD);
+        press(VAL_BACKSPACE_VKEY);
+        press(VAL_BACKSPACE_VKEY);
+        EXPECT_EQ(shown(), "******");
+        TypePassword(panel, "z");
+        press(VAL_LEFT_ARROW_VKEY);
+        press(VAL_FWD_DELETE_VKEY);
+        EXPECT_EQ(shown(), "******");
+        // Deleting a word: the text held and the stars shown stay alike.
+        press(VAL_MENUKEY_MODIFIER | VAL_BACKSPACE_VKEY);
+        EXPECT_EQ(shown(), std::string(CtrlText(panel, TXLOGIN_PANEL_PASSWORD).size(), '*'));
+        press(VAL_MENUKEY_MODIFIER | 'A');
+        press(VAL_BACKSPACE_VKEY);
+        EXPECT_EQ(shown(), "");
+        TypePassword(panel, "secret");
         ASSERT_EQ(ui_testing::CommitControl(panel, TXLOGIN_PANEL_OK), 0);
     });
     EXPECT_EQ(RunLoginPanel(1), 0);
     int level = 0;
     GetUserLogin(&level, nullptr);
     EXPECT_EQ(level, 1);
+}
+
+TEST_F(LoginTest, PasswordFieldTakesAtMost19Characters) {
+    writeUsers({{"1234", std::string(19, 'q'), 2}});
+    ui_testing::SetClipboardText(std::string(25, 'q'));
+    OperatorScript script;
+    script.Then([] {
+        const int panel = LoginPanel();
+        ASSERT_EQ(ui_testing::OperatorSetValue(panel, TXLOGIN_PANEL_NAME, "1234"), 0);
+        TypePassword(panel, std::string(19, 'q') + "r"); // the 20th character is refused
+        EXPECT_EQ(CtrlDisplayText(panel, TXLOGIN_PANEL_PASSWORD), std::string(19, '*'));
+        ASSERT_EQ(ui_testing::CommitControl(panel, TXLOGIN_PANEL_OK), 0);
+    });
+    EXPECT_EQ(RunLoginPanel(1), 0);
+    int level = 0;
+    GetUserLogin(&level, nullptr);
+    EXPECT_EQ(level, 2);
+
+    script.Then([] {
+        const int panel = LoginPanel();
+        EXPECT_EQ(CtrlDisplayText(panel, TXLOGIN_PANEL_PASSWORD), "") << "a new panel starts empty";
+        ASSERT_EQ(ui_testing::FocusControl(panel, TXLOGIN_PANEL_PASSWORD), 0);
+        ASSERT_EQ(ui_testing::PressKey(panel, TXLOGIN_PANEL_PASSWORD, VAL_MENUKEY_MODIFIER | 'V'), 0);
+        EXPECT_EQ(CtrlDisplayText(panel, TXLOGIN_PANEL_PASSWORD), std::string(19, '*')) << "a paste is cut";
+        ASSERT_EQ(ui_testing::CommitControl(panel, TXLOGIN_PANEL_OK), 0);
+    });
+    EXPECT_EQ(RunLoginPanel(1), 0);
 }
 
 TEST_F(LoginTest, LastNameComesBackNextTimeAndSetLoginInformationCutsNames) {

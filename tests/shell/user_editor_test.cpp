@@ -176,8 +176,15 @@ TEST_F(UserEditorTest, EditSetsANewPasswordAndLevelForTheFixedName) {
         EXPECT_EQ(CtrlText(edit, TXGUI_USEREDIT_PASSWORD), "");
         EXPECT_EQ(ui_testing::OperatorSetValue(edit, TXGUI_USEREDIT_NAME, "other"), UIE_NOT_OPERABLE);
         EXPECT_EQ(ui_testing::CommitControl(UsersPanel(), TXGUI_USERS_ADD), UIE_NOT_OPERABLE) << "modal";
-        TypeEditPassword("new");
-        EXPECT_EQ(CtrlText(edit, TXGUI_USEREDIT_PASSWORD), "***");
+        // The same password entry as the login panel: the stars follow every editing key.
+        ui_testing::SetClipboardText("w");
+        TypeEditPassword("nex");
+        ASSERT_EQ(ui_testing::PressKey(edit, TXGUI_USEREDIT_PASSWORD, VAL_BACKSPACE_VKEY), 0);
+        ASSERT_EQ(ui_testing::PressKey(edit, TXGUI_USEREDIT_PASSWORD, VAL_SHIFT_MODIFIER | VAL_INSERT_VKEY),
+                  0);
+        ASSERT_EQ(ui_testing::PressKey(edit, TXGUI_USEREDIT_PASSWORD, VAL_MENUKEY_MODIFIER | 'C'), 0);
+        EXPECT_EQ(ui_testing::ClipboardText(), "w");
+        EXPECT_EQ(ui_testing::CtrlDisplayText(edit, TXGUI_USEREDIT_PASSWORD), "***");
         ASSERT_EQ(ui_testing::OperatorSetValue(edit, TXGUI_USEREDIT_LEVEL, USER_LEVEL_DEVELOPER), 0);
     });
     script.Then([] { ASSERT_EQ(CommitControl(EditPanel(), TXGUI_USEREDIT_OK), 0); });

@@ -317,6 +317,10 @@ TEST(PanelFiles, BadFilesGiveClearErrorsNamingFilePanelAndControl) {
          1, UIE_CALLBACK_NOT_FOUND, "menu bar 1, menu 2, item 3: menu callback \"Nope\""},
         {R"({"panels":[{"id":1,"menuBar":4}]})", 1, UIE_BAD_FILE_FORMAT, "\"menuBar\" names no menu bar"},
         {R"({"panels":[{"id":1}]})", 7, UIE_RESOURCE_NOT_FOUND, "bad.uir: no panel 7"},
+        {R"({"panels":[{"id":1,"controls":[{"id":2,"type":"textbox","password":true}]}]})", 1,
+         UIE_BAD_FILE_FORMAT, "control 2: \"password\" is only for string controls"},
+        {R"({"panels":[{"id":1,"controls":[{"id":2,"type":"led","fixedPitch":true}]}]})", 1,
+         UIE_BAD_FILE_FORMAT, "control 2: \"fixedPitch\" is only for string controls and text boxes"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
