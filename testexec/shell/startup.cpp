@@ -1,4 +1,5 @@
 // The station's start-up and shut-down around the main event loop.
+#include "add_user_command.h"
 #include "shell.h"
 #include "shell_internal.h"
 #include "shell_paths.h"
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <string>
 #include <system_error>
 
@@ -48,6 +50,9 @@ void OpenHandOffFile() {
 } // namespace shell
 
 int CalStationMain(int &argc, char **argv) {
+    // The first user of a station is added on the terminal, without any window.
+    if (argc == 2 && std::string(argv[1]) == "--add-user")
+        return login::AddUserCommand(std::cin, std::cout);
     if (InitUserInterface(argc, argv) != 0)
         return -1;
     if (tx::SetEngineAttribute(TX_ATTR_ENGINE_UIR_DIR, shell::EnginePanelFolder()) != 0) {

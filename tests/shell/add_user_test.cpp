@@ -1,0 +1,82 @@
+// "--add-user": the terminal's answers on standard input, refused and accepted users, and a user
+// added by the real program who then logs in through the login panel.
+#include "add_user_command.h"
+#include "login_fixture.h"
+
+#include <QProcess>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace {
+
+using logintest::EnterLogin;
+using logintest::LoginTest;
+using ui_testing::OperatorScript;
+
+int Add(const std::string &answers, std::string *said = nullptr) {
+    std::istringstream in(answers);
+    std::ostringstream out;
+    int status = login::AddUserCommand(in, out);
+    if (said)
+        *said = out.str();
+    return status;
+}
+
+TEST_F(LoginTest, AddUserRefusesWhatTheLoginPanelCouldNotTake) {
+    writeUsers({{"4711", "secret", 1}});
+    struct Case {
+        const char *answers;
+        const char *reason;
+    } cases[] = {
+        {"4711\n2\npw\npw\n", "exists already"},
+        {"5000\n0\npw\npw\n", "level must be 1, 2 or 3"},
+        {"5000\n4\npw\npw\n", "level must be 1, 2 or 3"},
+        {"5000\n2\npw1\npw2\n", "passwords differ"},
+        {"5000\n2\n\n\n", "1 to 19"},
+        {"5000\n2\n12345678901234567890\n12345678901234567890\n", "1 to 19"},
+        {"\n", "1 to 29"},
+        {"5000\n2\n", ""}, // the terminal closed before the password
+    };
+    for (const Case &c : cases) {
+        std::string said;
+        EXPECT_EQ(Add(c.answers, &said), 1) << c.answers;
+        EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+    }
+    ASSERT_EQ(readUsers().size(), 1u) << "nothing was added";
+}
+
+TEST_F(LoginTest, AddUserTakesTheSlotAfterTheListedUsersAndKeepsTheFileLength) {
+    writeUsers({{"4711", "secret", 1}, {"", "", 0}, {"", "", 0}});
+    std::string said;
+    ASSERT_EQ(Add("5000\n3\nfirst pw\nfirst pw\n", &said), 0) << said;
+    std::vector<UserRecord> records = readUsers();
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_STREQ(records[0].loginName, "4711");
+    EXPECT_STREQ(records[1].loginName, "5000");
+    EXPECT_EQ(records[1].level, 3);
+    EXPECT_EQ(records[1].password, login::Scramble("first pw", logintest::kTestKey));
+    EXPECT_STREQ(records[2].loginName, "");
+}
+
+TEST_F(LoginTest, AUserAddedByTheProgramLogsIn) {
+    const std::string program = testsupport::BuildDir() + "/apps/CalStation";
+    if (!std::filesystem::exists(program))
+        GTEST_SKIP() << "no CalStation program in " << program;
+    QProcess station;
+    station.start(QString::fromStdString(program), {"--add-user"});
+    ASSERT_TRUE(station.waitForStarted(10000));
+    station.write("1234\n1\nnew pass\nnew pass\n");
+    station.closeWriteChannel();
+    ASSERT_TRUE(station.waitForFinished(30000));
+    EXPECT_EQ(station.exitCode(), 0) << station.readAllStandardOutput().toStdString();
+
+    struct stat info {};
+    ASSERT_EQ(stat(userFile().c_str(), &info), 0) << "the station's user file was created";
+    OperatorScript script;
+    script.Then([] { EnterLogin("1234", "new pass"); });
+    GetLoginInformation();
+    EXPECT_EQ(gLoginLevel, 1);
+    EXPECT_STREQ(gCurrOperator, "1234");
+}
+
+} // namespace
