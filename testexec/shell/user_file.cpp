@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 static_assert(sizeof(UserRecord) == 56, "a user record is 56 bytes on disk");
 
@@ -112,10 +115,21 @@ bool ReadUserFile(const std::filesystem::path &path, std::vector<UserRecord> &re
     return true;
 }
 
+// The file holds the scrambled passwords, which the key in the program unscrambles: only the
+// station's own account may read it. Creates the file when missing; false on failure.
+static bool KeepForOwnerOnly(const std::filesystem::path &path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
+    ::close(fd);
+    return ok;
+}
+
 bool WriteUserRecords(const std::filesystem::path &path, const std::vector<UserRecord> &records) {
+    if (!KeepForOwnerOnly(path))
+        return false;
     std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
-    if (!out.is_open())
-        out.open(path, std::ios::binary | std::ios::out); // first write: create the file
     if (!out.is_open())
         return false;
     for (const UserRecord &record : records) {

@@ -2,6 +2,7 @@
 #include "login_fixture.h"
 
 #include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -104,6 +105,22 @@ TEST_F(LoginTest, WritingReplacesRecordsInPlaceAndNeverShortens) {
     std::vector<UserRecord> records = readUsers();
     EXPECT_STREQ(records[0].loginName, "9");
     EXPECT_STREQ(records[1].loginName, "2");
+}
+
+// The scrambled passwords are readable by the station's account only, on creation and after
+// every rewrite.
+TEST_F(LoginTest, UserFileIsCreatedAndRewrittenForTheOwnerOnly) {
+    namespace fs = std::filesystem;
+    const auto mode = [this] { return fs::status(userFile()).permissions() & fs::perms::all; };
+    const mode_t oldMask = ::umask(022);
+    std::filesystem::create_directories(folder());
+    ASSERT_TRUE(login::WriteUserRecords(userFile(), {login::MakeUserRecord("1", "a", 1)}));
+    EXPECT_EQ(mode(), fs::perms::owner_read | fs::perms::owner_write);
+    fs::permissions(userFile(), fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+    ASSERT_TRUE(login::WriteUserRecords(userFile(), {login::MakeUserRecord("2", "b", 2)}));
+    EXPECT_EQ(mode(), fs::perms::owner_read | fs::perms::owner_write);
+    ::umask(oldMask);
+    EXPECT_STREQ(readUsers()[0].loginName, "2");
 }
 
 } // namespace
