@@ -2,6 +2,7 @@
 #include "kora_calibration.h"
 #include "kora_reference.h"
 #include "kora_sensor_offsets.h"
+#include "station_files.h"
 
 #include "settings/settings.h"
 #include "ui/userint.h"
@@ -14,12 +15,7 @@ double Level_cal_values[kLevelPoints] = {};
 int Level_cal_DAC[kLevelPoints] = {};
 
 std::string CalPanelFile(const char *fileName) {
-    std::string folder = settings::GetString(kCalPanelFolderKey, kCalPanelFolderDefault);
-    if (folder.empty())
-        return fileName;
-    if (folder.back() != '/' && folder.back() != '\\')
-        folder += '/';
-    return folder + fileName;
+    return FileInFolderSetting(kCalPanelFolderKey, fileName);
 }
 
 void RegisterKoraCalibrationModule() {

@@ -20,9 +20,8 @@ extern int Level_cal_DAC[kLevelPoints];       // leveler DAC value of each point
 // Operator badge that skips the serial-number check and the file transfer; empty: nobody.
 inline constexpr const char *kSpecialBadgeKey = "calibration.special_badge";
 inline constexpr const char *kSpecialBadgeDefault = "";
-// Folder of the calibration panel files; empty: the current directory.
+// Folder of the calibration panel files; empty: the program's folder.
 inline constexpr const char *kCalPanelFolderKey = "calibration.panel_folder";
-inline constexpr const char *kCalPanelFolderDefault = "";
 
 inline constexpr const char *kAddressPanelFile = "setupv13.uir";
 // Analyzer-only calibration sequence: the warm-up asks only for the operator's word.

@@ -1,6 +1,7 @@
 #include "station_files.h"
 
 #include "settings/settings.h"
+#include "util/utility.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -17,6 +18,19 @@ std::string CalDataFile(const char *fileName) {
     if (folder.back() != '/' && folder.back() != '\\')
         folder += '/';
     return folder + fileName;
+}
+
+std::string FileInFolderSetting(const char *folderKey, const char *fileName) {
+    std::string folder = settings::GetString(folderKey, "");
+    if (folder.empty())
+        folder = GetProjectDir();
+    if (folder.back() != '/' && folder.back() != '\\')
+        folder += '/';
+    return folder + fileName;
+}
+
+std::string CalSequenceFile(const char *fileName) {
+    return FileInFolderSetting(kCalSequenceFolderKey, fileName);
 }
 
 CalDate CalToday() {

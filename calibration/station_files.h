@@ -11,6 +11,15 @@ inline constexpr const char *kCalDataFolderDefault = "";
 // Path of a station data file in the data folder.
 std::string CalDataFile(const char *fileName);
 
+// Folder of the station's calibration sequence files; empty: the program's folder.
+inline constexpr const char *kCalSequenceFolderKey = "calibration.sequence_folder";
+// Path of a calibration sequence file in the sequence folder.
+std::string CalSequenceFile(const char *fileName);
+
+// A file of the program's own (panel files, sequences) in the folder the setting names, or
+// beside the program when the setting is empty, so that it is found from any working folder.
+std::string FileInFolderSetting(const char *folderKey, const char *fileName);
+
 // Today's local date.
 struct CalDate {
     int month = 0;

@@ -58,8 +58,8 @@ const char *UserLevelWord(int level);
 
 namespace login {
 
-/* Station settings: the folder of the user file and the login log (it becomes the process's
- * current folder at the first login), and the key text of the password scrambling. */
+/* Station settings: the folder of the user file and the login log, and the key text of the
+ * password scrambling. */
 inline constexpr const char *kUserFolderKey = "login.folder";
 inline constexpr const char *kPasswordKeyKey = "login.password_key";
 

@@ -63,7 +63,7 @@ int login::LoginCheck(const std::string &name, const std::string &password) {
         level = 0;
         MessagePopup("LOGIN FAILED", "Your login name (badge number) and/or password is not valid.");
     }
-    EnterUserFolder();
+    EnterProgramFolder();
     AppendLoginLog(sLastName);
     sLastLevel = level;
     return level;

@@ -35,11 +35,10 @@ void ApplyLoginState() {
 
 namespace login {
 
-bool EnterUserFolder() {
+bool EnterProgramFolder() {
     std::error_code error;
-    std::filesystem::path folder = UserFolder();
-    std::filesystem::create_directories(folder, error);
-    std::filesystem::current_path(folder, error);
+    std::filesystem::create_directories(UserFolder(), error);
+    std::filesystem::current_path(GetProjectDir(), error);
     return !error;
 }
 

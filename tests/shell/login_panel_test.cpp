@@ -3,6 +3,7 @@
 #include "login_fixture.h"
 
 #include "engine_attributes.h"
+#include "util/utility.h"
 
 #include <cctype>
 #include <cstring>
@@ -40,8 +41,9 @@ std::vector<std::string> Lines(const std::string &text) {
     return lines;
 }
 
-TEST_F(LoginTest, ValidLoginSetsTheStateLogsWithoutPasswordAndEntersTheUserFolder) {
+TEST_F(LoginTest, ValidLoginSetsTheStateLogsWithoutPasswordAndEntersTheProgramFolder) {
     writeUsers({{"4711", "secret", 1}, {"1234", "s3cr~t", 2}});
+    std::filesystem::current_path(home.path()); // started from another folder
     OperatorScript script;
     script.Then([] { EnterLogin("1234", "s3cr~t"); }); // '~' is above 'z': scrambled texts still match
     EXPECT_EQ(GetLoginInformation(), 0);
@@ -50,7 +52,7 @@ TEST_F(LoginTest, ValidLoginSetsTheStateLogsWithoutPasswordAndEntersTheUserFolde
     EXPECT_STREQ(gCurrOperator, "1234");
     EXPECT_STREQ(LoggedInOp, "1234");
     EXPECT_EQ(LoginPanel(), 0) << "the panel is discarded after the login";
-    EXPECT_EQ(std::filesystem::current_path(), folder());
+    EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(GetProjectDir()));
     EXPECT_EQ(gTXSaveAfterFixPaths, 2);
     EXPECT_EQ(gDBCreateTables, 2);
     std::string op;
@@ -242,8 +244,8 @@ TEST_F(LoginTest, RelativeUserFolderStandsUnderTheStationRootAndAnUnwritableLogD
     script.Then([] { EnterLogin("1234", "pw"); });
     EXPECT_EQ(GetLoginInformation(), 0);
     EXPECT_EQ(gLoginLevel, 2);
-    EXPECT_EQ(std::filesystem::current_path(), home.path() / "station");
-    // Later logins still find the folder although it is now the current one.
+    EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(GetProjectDir()));
+    // Later logins still find the folder from the program's folder.
     EXPECT_EQ(folder(), home.path() / "station");
 }
 
