@@ -35,6 +35,8 @@ void OpenHandOffSequence() {
         path.assign(bytes, static_cast<size_t>(in.gcount()));
         ProcessSystemEvents();
     }
+    // Launchers and editors end the path with a line end, perhaps after blanks.
+    path.erase(path.find_last_not_of(" \t\r\n") + 1);
     std::filesystem::remove(file, ec);
     UserOpenSequence(path.c_str(), 0);
 }

@@ -125,6 +125,23 @@ TEST_F(StartupTest, HandOffFileOpensItsSequenceOnceSomeoneIsLoggedInAndIsDeleted
     EXPECT_FALSE(std::filesystem::exists(handOff));
 }
 
+// A launcher or an editor ends the path with a line end, perhaps after blanks.
+TEST_F(StartupTest, HandOffPathEndingInBlanksOrLineEndsIsOpened) {
+    StartWindow();
+    LogIn(USER_LEVEL_TECHNICIAN);
+    const std::string handOff = dir.file("Load.seq");
+    settings::Set(shell::kHandOffFileKey, handOff);
+    const std::string sequence = WriteSequence("handoff.squ", 2);
+    for (const char *ending : {"\n", "\r\n", " \t \r\n\n"}) {
+        SCOPED_TRACE(testing::PrintToString(std::string(ending)));
+        testsupport::WriteFileBytes(handOff, sequence + ending);
+        shell::OpenHandOffFile(); // no popup: the file is found
+        EXPECT_FALSE(std::filesystem::exists(handOff));
+        EXPECT_EQ(std::string(gCurrSeqFile), "handoff.squ");
+        gCurrSeqFile[0] = '\0';
+    }
+}
+
 TEST_F(StartupTest, ExitIsRefusedWhileStepsRunFromTheDisplay) {
     PopupResponder popups;
     popups.Ok();
