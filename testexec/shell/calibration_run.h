@@ -32,12 +32,13 @@ int AbortOpt(void);
 #include <string>
 
 namespace shell {
-// Station setting: the folder that receives the copies of the test reports, and its default.
+// Station setting: the folder that receives the copies of the test reports; without it,
+// "Test Report" under the station root.
 inline constexpr const char *kTestReportFolderKey = "shell.test_report_folder";
 std::string TestReportFolder();
 // Seconds as "HH:MM:SS".
 std::string ElapsedText(long seconds);
-// A serial the run accepts: empty, or only the digits 0-9 and the letters A-Z.
+// A serial the run accepts: not empty, only the digits 0-9 and the letters A-Z.
 bool SerialAccepted(const std::string &serial);
 // The copy's path in folder: serial.rpt, else the first free serial_1.rpt .. serial_99.rpt,
 // else serial_99.rpt (overwritten).

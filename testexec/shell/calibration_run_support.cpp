@@ -21,7 +21,9 @@ time_t StartTimeGlobal = 0;
 namespace shell {
 
 std::string TestReportFolder() {
-    return settings::GetString(kTestReportFolderKey, GetProjectDir() + "/Test Report");
+    // Under the station root: the program's own folder may be read-only once installed.
+    const std::string folder = settings::GetString(kTestReportFolderKey, "");
+    return folder.empty() ? (settings::StationRoot() / "Test Report").string() : folder;
 }
 
 std::string ElapsedText(long seconds) {
@@ -34,6 +36,8 @@ std::string ElapsedText(long seconds) {
 }
 
 bool SerialAccepted(const std::string &serial) {
+    if (serial.empty())
+        return false; // it would name the report copy ".rpt"
     for (char c : serial)
         if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z')))
             return false;

@@ -3,6 +3,7 @@
 #include "calibration_run_fixture.h"
 
 #include "calibration_run.h"
+#include "settings/settings.h"
 #include "temp_dir.h"
 
 #include <filesystem>
@@ -51,10 +52,14 @@ TEST_F(CalibrationRunTest, SerialsOutsideDigitsAndCapitalsBringTheDialogBack) {
         .Then([] { EnterSerial("AB-12"); })
         .Then([] { EnterSerial("../X"); })
         .Then([] { EnterSerial(""); })
+        .Then([] { EnterSerial("   "); })
+        .Then([] { EnterSerial("AB12"); })
         .Then([] { Acknowledge(TXGUI_PASS); });
     AutoRun();
-    EXPECT_STREQ(gUUTNum, "");
-    EXPECT_TRUE(fs::exists(ReportFolder() + "/.rpt")); // an empty serial names the copy ".rpt"
+    EXPECT_STREQ(gUUTNum, "AB12");
+    // An empty serial would name the copy ".rpt", a hidden file.
+    EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(ReportFolder()), {}),
+              std::vector<fs::path>{fs::path(ReportFolder()) / "AB12.rpt"});
 }
 
 TEST_F(CalibrationRunTest, CancelInTheSerialDialogEndsTheRunAndLeavesTheReportAlone) {
@@ -86,6 +91,16 @@ TEST_F(CalibrationRunTest, RepeatedSerialsGetNumberedCopies) {
     // Each run starts its report on an empty file.
     EXPECT_EQ(ReadFileBytes(ReportPath()), ReadFileBytes(ReportFolder() + "/AB12_2.rpt"));
     EXPECT_EQ(MaskRunClock(ReadFileBytes(ReportPath())), ReadFileBytes(RunGoldenFile("auto_run_passed.rpt")));
+}
+
+TEST_F(CalibrationRunTest, ReportCopyGoesUnderTheStationRootByDefault) {
+    settings::Set(shell::kTestReportFolderKey, "");
+    OpenThreeSteps();
+    OperatorScript script;
+    script.Then([] { EnterSerial("AB12"); }).Then([] { Acknowledge(TXGUI_PASS); });
+    AutoRun(); // no "File Copy Error"
+    EXPECT_EQ(ReadFileBytes((settings::StationRoot() / "Test Report" / "AB12.rpt").string()),
+              ReadFileBytes(ReportPath()));
 }
 
 TEST(ReportCopyTarget, TakesTheFirstFreeNumberAndOverwritesTheLast) {
