@@ -133,6 +133,7 @@ Next AbortIfConfirmed(const Run &run) {
         return Next::Aborted;
     }
     gAbortFlag = 0;
+    gAbortLoopFlag = 0; // the abort button set both
     return Next::Go;
 }
 
@@ -306,6 +307,7 @@ void EndRun() {
 } // namespace
 
 extern "C" void AutoRun(void) {
+    const shell::ActiveRun active(true);
     const int panel = Main();
     GetCtrlVal(panel, TXGUI_MAIN_STOPONFAIL, &gStopOnFail);
     SetCtrlVal(panel, TXGUI_MAIN_ELAPSED, "00:00:00");
@@ -332,6 +334,7 @@ extern "C" void AutoRun(void) {
     run.steps = shell::SeqInt(run.seq, -1, TX_SEQ_ATTR_NUM_STEPS, 0);
     gStatusDispVal = STATUS_RUNNING;
     gAbortFlag = 0;
+    gAbortLoopFlag = 0;
     gPauseFlag = 0;
     sVerdicts.fill(TX_RESULT_PASS);
     run.start = time(nullptr);

@@ -23,6 +23,30 @@ bool DeveloperOrRoot() {
     return gLoginLevel == USER_LEVEL_ROOT || gLoginLevel == USER_LEVEL_DEVELOPER;
 }
 
+// What the rules above do not know: the calibration run keeps its menus and run buttons dimmed
+// (also at a breakpoint), breakpoint mode offers its commands and abort, and with nobody logged
+// in only log in, exit and help are left.
+void ApplyRunAndLoginLimits() {
+    const bool atBreakpoint = shell::BreakpointDepth() > 0;
+    if (shell::CalibrationRunActive()) {
+        SetMenuButtons(1);
+        DimControls({TXGUI_MAIN_ABORT}, 0);
+        DimControls({TXGUI_MAIN_PAUSE}, gStatusDispVal == STATUS_PAUSED ? 1 : 0);
+    }
+    DimControls({TXGUI_MAIN_BP_RESUME, TXGUI_MAIN_BP_CONTINUE}, atBreakpoint ? 0 : 1);
+    if (atBreakpoint)
+        DimControls({TXGUI_MAIN_ABORT}, 0);
+    if (shell::LoggedIn())
+        return;
+    DimItems({MENU_FILE_LOGOUT, MENU_FILE_USERS, MENU_FILE_NEW, MENU_FILE_OPEN, MENU_FILE_CLOSE,
+              MENU_FILE_SAVE, MENU_FILE_SAVECOPY, MENU_FILE_PRINT, MENU_SEQUENCE, MENU_RUN, MENU_RUNMODE,
+              MENU_REPORT, MENU_STATION_DB, MENU_63, MENU_CALIBRATION, MENU_65},
+             1);
+    DimItems({MENU_FILE, MENU_FILE_LOGIN, MENU_FILE_EXIT, MENU_HELP}, 0);
+    DimControls({TXGUI_MAIN_RUNALL, TXGUI_MAIN_RUNSELECTED, TXGUI_MAIN_LOOPSELECTED, TXGUI_MAIN_CLEARSTATUS},
+                1);
+}
+
 } // namespace
 
 extern "C" void SetMainButtons(void) {
@@ -84,6 +108,7 @@ extern "C" void SetMainButtons(void) {
     default:
         break;
     }
+    ApplyRunAndLoginLimits();
 }
 
 extern "C" void SetAllMainButtons(int dim) {

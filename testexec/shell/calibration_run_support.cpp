@@ -59,6 +59,30 @@ std::string ReportCopyTarget(const std::string &folder, const std::string &seria
 
 } // namespace shell
 
+namespace shell {
+
+void CloseTopLevelSequence() {
+    const int panel = MainPanel();
+    const int cursor = SetWaitCursor(1);
+    gAbortFlag = 0;
+    const int loads = SeqInt(gTopLevelSeqId, -1, TX_SEQ_ATTR_LOAD_COUNT, 0);
+    for (int i = 0; i < loads; ++i)
+        TX_CloseSequence(gTopLevelSeqId, 0, 0);
+    gTopLevelSeqId = TX_GetNumSeqIds() > 0 ? TX_GetNthSeqId(1) : -1;
+    if (gTopLevelSeqId > 0)
+        gCurrSeqFile[0] = '\0';
+    else
+        gTxState = TX_STATE_NO_SEQUENCE;
+    RefreshUIRNewSequence(gTopLevelSeqId);
+    UpdateSeqMenuCheck(gTopLevelSeqId);
+    SetCtrlVal(panel, TXGUI_MAIN_SEQDESCR, "");
+    SetCtrlVal(panel, TXGUI_MAIN_SERIAL, "");
+    SetCtrlVal(panel, TXGUI_MAIN_ELAPSED, "00:00:00");
+    SetWaitCursor(cursor);
+}
+
+} // namespace shell
+
 extern "C" void TestElapsedTime(time_t start) {
     const long seconds = static_cast<long>(difftime(time(nullptr), start));
     SetCtrlVal(shell::MainPanel(), TXGUI_MAIN_ELAPSED, shell::ElapsedText(seconds));
@@ -97,22 +121,7 @@ extern "C" void AutoUnLoad(void) {
             MessagePopup("Close Sequence", "You cannot close a sequence while it is in use");
             return;
         }
-        const int cursor = SetWaitCursor(1);
-        gAbortFlag = 0;
-        const int loads = shell::SeqInt(gTopLevelSeqId, -1, TX_SEQ_ATTR_LOAD_COUNT, 0);
-        for (int i = 0; i < loads; ++i)
-            TX_CloseSequence(gTopLevelSeqId, 0, 0);
-        gTopLevelSeqId = TX_GetNumSeqIds() > 0 ? TX_GetNthSeqId(1) : -1;
-        if (gTopLevelSeqId > 0)
-            gCurrSeqFile[0] = '\0';
-        else
-            gTxState = TX_STATE_NO_SEQUENCE;
-        RefreshUIRNewSequence(gTopLevelSeqId);
-        UpdateSeqMenuCheck(gTopLevelSeqId);
-        SetCtrlVal(panel, TXGUI_MAIN_SEQDESCR, "");
-        SetCtrlVal(panel, TXGUI_MAIN_SERIAL, "");
-        SetCtrlVal(panel, TXGUI_MAIN_ELAPSED, "00:00:00");
-        SetWaitCursor(cursor);
+        shell::CloseTopLevelSequence();
     }
     for (int menu : {MENU_63, MENU_65, MENU_FILE})
         SetMenuBarAttribute(gMenubar, menu, ATTR_DIMMED, 0);

@@ -84,8 +84,26 @@ int MainPanelCallback(int panel, int control, int event, void *callbackData, int
 int SeqDispCallback(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
 int RptOptCallback(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
 int ViewDescrCallback(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
+/* Runs one sequence-level function (TX_RUN_LOAD_SETUP .. TX_RUN_SEQ_CLEANUP) of the top-level
+   sequence. Returns 0. */
+int RunSeqChangeFunction(int which);
+/* Runs the checked steps (or the highlighted one) loopCount times: 0, or -1 when out of memory. */
+int RunSelectedTests(int loopCount, int stopOnFail);
+int LoopOnSelectedTests(void);
+/* Shows the sequence's report as the report-viewer option says: 0 or a negative viewer status. */
+int ViewSequenceReport(int seqId);
+void ShowSeqDescription(int seqId);
 /* Breakpoint mode of a running sequence: returns when the operator resumes the run. */
 void BeginBreakpointMode(int seqId, int step);
+/* Ends breakpoint mode (nothing outside it); the operator's resume control. */
+void EndBreakpointMode(void);
+/* The highlighted row of the running sequence becomes the step the run goes on with. */
+void SetContinueFromTest(void);
+int SelectFileToPrintDialog(void);
+/* 1 when the sequence-level function attribute names a file and a function, else 0. */
+int SequenceSetupCleanupExists(int seqId, int attr);
+int LoadSetupExists(int seqId);
+int UnloadCleanupExists(int seqId);
 
 /* ---- login and the user file ---- */
 int GetLoginInformation(void);

@@ -20,3 +20,7 @@ int gTestModeFlag = 0;
 int gUseTXRptViewer = 1;
 char gUserRptViewerFile[SHELL_VIEWER_PATH_LEN] = "";
 char gUUTNum[SHELL_PATH_LEN] = "";
+int Looped = 0;
+int NumberOfLoops = 0;
+int gBPCurrTest = -1;
+int gNextBreakPointState = 0;

@@ -52,6 +52,10 @@ extern int gTestModeFlag;                      /* troubleshoot check box */
 extern int gUseTXRptViewer;                    /* 0 message box, 1 viewer window, 2 external program */
 extern char gUserRptViewerFile[SHELL_VIEWER_PATH_LEN]; /* the external report viewer */
 extern char gUUTNum[SHELL_PATH_LEN];                   /* serial number of the instrument under calibration */
+extern int Looped;                                     /* 1 while a loop on the selected steps is prepared */
+extern int NumberOfLoops;                              /* the last loop count */
+extern int gBPCurrTest;          /* step of the last breakpoint, or the step chosen to continue from */
+extern int gNextBreakPointState; /* the break mode handed back to the engine after a breakpoint */
 
 #ifdef __cplusplus
 }

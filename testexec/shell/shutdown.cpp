@@ -40,8 +40,21 @@ int NextEntry(const std::set<int> &givenUp) {
 
 } // namespace
 
+namespace shell {
+
+bool SaveChangesBeforeClosing(int seqId) {
+    const SaveAnswer answer = AskToSave(SeqText(seqId, -1, TX_SEQ_ATTR_FILE_NAME));
+    if (answer == SaveAnswer::Cancel)
+        return false;
+    return answer == SaveAnswer::No || TX_SaveSequence(seqId, 0) == 0;
+}
+
+} // namespace shell
+
 extern "C" int ExitTestExecutive(void) {
-    if (gTxState == TX_STATE_RUNNING) {
+    // Closing the sequences under a run (the calibration run between its steps included) would
+    // leave the run working on a freed sequence.
+    if (gTxState == TX_STATE_RUNNING || shell::RunActive()) {
         MessagePopup(kExitTitle, "You cannot exit the Test Executive while running a sequence or test.");
         return 0;
     }

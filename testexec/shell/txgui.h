@@ -49,8 +49,10 @@
 #define TXGUI_MAIN_LIGHT3 30
 #define TXGUI_MAIN_LIGHT4 31
 #define TXGUI_MAIN_OPERATOR 40
-#define TXGUI_MAIN_TIMER2 41 /* Timer_2_Callback: the calibration hook */
-#define TXGUI_MAIN_TIMER 48  /* TimerCallback: clock and run-status light */
+#define TXGUI_MAIN_BP_RESUME 44   /* breakpoint mode: resume the run (EndBreakpointMode) */
+#define TXGUI_MAIN_BP_CONTINUE 45 /* breakpoint mode: go on from the highlighted step */
+#define TXGUI_MAIN_TIMER2 41      /* Timer_2_Callback: the calibration hook */
+#define TXGUI_MAIN_TIMER 48       /* TimerCallback: clock and run-status light */
 #define TXGUI_MAIN_HELPTEXT 49
 
 /* ---- controls of the other panels ---- */

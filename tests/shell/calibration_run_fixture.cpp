@@ -11,6 +11,7 @@
 namespace shelltest {
 
 RunCounts gRunCounts;
+std::function<void()> gStepHook;
 
 namespace {
 
@@ -46,6 +47,11 @@ void RunTimeError(TXTestData *data, TXTestError *err) {
     err->errorLocation = TX_ERRLOC_TEST;
     err->errorCode = -5;
 }
+void Hook(TXTestData *data, TXTestError *) {
+    Record("Hook", data, 1.0);
+    if (gStepHook)
+        gStepHook();
+}
 int PreSequence(char *, TXTestData *, TXTestError *) {
     ++gRunCounts.preSequence;
     return 1;
@@ -66,6 +72,7 @@ const BuiltinFunction kFunctions[] = {
     {"SetAbort", kModuleFormTest, Address(SetAbort)},
     {"SetPause", kModuleFormTest, Address(SetPause)},
     {"RunTimeError", kModuleFormTest, Address(RunTimeError)},
+    {"Hook", kModuleFormTest, Address(Hook)},
     {"PreSequence", kModuleFormPrePost, Address(PreSequence)},
     {"PostSequence", kModuleFormPrePost, Address(PostSequence)},
 };
@@ -89,6 +96,7 @@ void ResetFailOnce() {
 void CalibrationRunTest::SetUp() {
     ShellTest::SetUp();
     gRunCounts = {};
+    gStepHook = nullptr;
     sFailOnceCalls = 0;
     Self_Test = Burn_In = 0;
     gReportFileOpt = gReportScreenOpt = REPORT_ALL;

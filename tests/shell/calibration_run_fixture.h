@@ -7,13 +7,14 @@
 
 #include "ui/ui_testing.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace shelltest {
 
 // One step of a test sequence: a function of the run module ("Pass", "Fail", "FailOnce",
-// "SetAbort", "SetPause", "RunTimeError") judged with GELE 0..2, so "Pass" passes and "Fail" fails.
+// "SetAbort", "SetPause", "RunTimeError", "Hook") judged with GELE 0..2, so "Pass" passes and "Fail" fails.
 struct StepSpec {
     std::string name;
     std::string function = "Pass";
@@ -31,6 +32,8 @@ struct RunCounts {
     int postSequence = 0;
 };
 extern RunCounts gRunCounts;
+// What the run module's "Hook" step does while it runs (as the operator acting during a step).
+extern std::function<void()> gStepHook;
 // "FailOnce" fails its next call again.
 void ResetFailOnce();
 

@@ -30,6 +30,7 @@ TEST_F(SeqMenuTest, NewSequenceIsListedUntitledAndRenamedOnceSaved) {
 TEST_F(SeqMenuTest, EntriesCountFromTheNewestAndTheMenuListsThemInLoadingOrder) {
     const std::string a = WriteSequence("first.squ"), b = WriteSequence("second.squ");
     StartWindow();
+    LogIn(USER_LEVEL_TECHNICIAN); // the sequence menu needs someone logged in
     EXPECT_EQ(GetSeqDispIdFromSeqId(-1), TXGUI_MAIN_SEQDISPLAY);
     EXPECT_EQ(GetVisibleSeqId(), -1);
     ASSERT_EQ(UserOpenSequence(a.c_str(), 1), 0);

@@ -152,14 +152,19 @@ TEST_F(StartupTest, ExitIsRefusedWhileStepsRunFromTheDisplay) {
         EXPECT_EQ(popups.Count(), 1u);
         EXPECT_EQ(ui_testing::RequestEndTask(), 1); // the end-task request is refused too
     });
-    popups.Ok();
+    popups.Ok().Ok();
     op.Then([&] {
         EXPECT_TRUE(ui_testing::PanelVisible(Main())); // still running
-        gTxState = TX_STATE_LOADED;                    // the operator's calibration run does not refuse
+        gTxState = TX_STATE_LOADED;
+        {
+            // The operator's calibration run keeps the state at 1, and is refused all the same.
+            const shell::ActiveRun calibration(true);
+            EXPECT_EQ(ui_testing::RequestEndTask(), 1);
+        }
         EXPECT_EQ(ui_testing::RequestEndTask(), 0);
     });
     EXPECT_EQ(RunStation({}), 0);
-    ASSERT_EQ(popups.Count(), 2u);
+    ASSERT_EQ(popups.Count(), 3u);
     for (const auto &record : popups.Records()) {
         EXPECT_EQ(record.title, "Exit Test Executive");
         EXPECT_EQ(record.text, "You cannot exit the Test Executive while running a sequence or test.");
