@@ -32,4 +32,7 @@ class SimProcess {
     std::map<std::string, int> ports_;
 };
 
+// A loopback TCP port that was free a moment ago: nothing listens on it.
+int UnusedLoopbackPort();
+
 } // namespace testsupport

@@ -1,4 +1,5 @@
 // The TCP support against a real peer on loopback.
+#include "sim_process.h"
 #include "tcp/tcpsupp.h"
 
 #include <QCoreApplication>
@@ -213,15 +214,7 @@ TEST_F(TcpTest, ReadTimesOutWhenNothingArrives) {
 
 TEST(TcpConnect, FailuresGiveCodesWithTexts) {
     // A port that was just free: nobody listens there.
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len);
-    close(fd);
-    unsigned int freePort = ntohs(addr.sin_port);
+    const unsigned int freePort = static_cast<unsigned int>(testsupport::UnusedLoopbackPort());
 
     struct Case {
         const char *host;
