@@ -19,6 +19,12 @@ SIM:INPut), and --tcxo-error sets how far that frequency lies off at 2000 MHz
 with the reference oscillator's DAC at 2175 (Hz; each DAC unit moves it by
 TCXO_HZ_PER_UNIT at 2000 MHz, more DAC meaning a higher frequency).
 
+The instrument's FTP server (uut_ftp.py) serves its nine calibration files in
+"/system/calibration/", written from the state the calibration stored; its port
+goes into the port file as "ftp". --ftp-user and --ftp-password make it take that
+one login instead of anonymous ones, --ftp-missing leaves a file out (a fault),
+--no-ftp starts no FTP server (a server that is down).
+
 The generator's leveler: a point of the level table puts out
 HW_MAX_DBM + 20 log10((DAC + HW_KNEE) / (4095 + HW_KNEE)), so DAC 4095 gives
 the top level and DAC 0 a level about 30 dB below it; the factory table was
@@ -35,6 +41,7 @@ import threading
 import time
 
 from simcommon import base_arguments, write_port_file
+from uut_ftp import CalFilesServer
 
 IAC, DONT, DO, WONT, WILL, SB, SE = 255, 254, 253, 252, 251, 250, 240
 ECHO, SGA = 1, 3
@@ -533,18 +540,30 @@ def main():
     parser.add_argument("--gen-frequency", help="file that holds the frequency at the GEN port (Hz)")
     parser.add_argument("--tcxo-error", type=float, default=180.0,
                         help="GEN port frequency error at 2000 MHz with the oscillator's DAC at 2175 (Hz)")
+    parser.add_argument("--ftp-user", help="the FTP server's one user (default: anonymous logins)")
+    parser.add_argument("--ftp-password", default="", help="that user's password")
+    parser.add_argument("--ftp-missing", action="append", default=[], help="calibration file not served")
+    parser.add_argument("--no-ftp", action="store_true", help="start no FTP server")
     args = parser.parse_args()
 
     instrument = Instrument(args.serial, args.gen_output, args.gen_frequency, args.tcxo_error)
     instrument.write_gen_frequency()
     server = Server((args.host, args.port), instrument, args.wire_log, args.reply_delay)
-    write_port_file(args.port_file, {"shell": server.server_address[1]})
+    ports = {"shell": server.server_address[1]}
+    ftp = None
+    if not args.no_ftp:
+        ftp = CalFilesServer(instrument, args.host, 0, args.ftp_user, args.ftp_password, args.ftp_missing)
+        ftp.start()
+        ports["ftp"] = ftp.port
+    write_port_file(args.port_file, ports)
     try:
         server.serve_forever()
     except KeyboardInterrupt:
         pass
     finally:
         server.server_close()
+        if ftp:
+            ftp.close()
     return 0
 
 
