@@ -5,6 +5,7 @@
 #include "station_files.h"
 
 #include "settings/settings.h"
+#include "shell.h"
 #include "ui/userint.h"
 #include "util/module_loader.h"
 
@@ -16,6 +17,11 @@ int Level_cal_DAC[kLevelPoints] = {};
 
 std::string CalPanelFile(const char *fileName) {
     return FileInFolderSetting(kCalPanelFolderKey, fileName);
+}
+
+bool IsSpecialOperator() {
+    std::string badge = settings::GetString(kSpecialBadgeKey, kSpecialBadgeDefault);
+    return !badge.empty() && badge == gCurrOperator;
 }
 
 void RegisterKoraCalibrationModule() {

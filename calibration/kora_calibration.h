@@ -27,6 +27,9 @@ inline constexpr const char *kAddressPanelFile = "setupv13.uir";
 // Analyzer-only calibration sequence: the warm-up asks only for the operator's word.
 inline constexpr const char *kAnalyzerOnlySequence = "KORA_Cal_v13_2.squ";
 
+// True when the logged-in operator is the special operator badge (a setting; empty: nobody).
+bool IsSpecialOperator();
+
 // A panel file of the calibration procedures, in the panel folder.
 std::string CalPanelFile(const char *fileName);
 

@@ -83,11 +83,6 @@ std::string FormatInternal(int internal) {
     return text;
 }
 
-bool IsSpecialOperator() {
-    std::string badge = settings::GetString(kSpecialBadgeKey, kSpecialBadgeDefault);
-    return !badge.empty() && badge == gCurrOperator;
-}
-
 // Asks for the correct serial number until the operator gives digits and confirms them;
 // writes them into the instrument. Returns false when the operator said No.
 bool CorrectSerial(int internal) {
