@@ -86,6 +86,8 @@ extern "C" void SetMainButtons(void) {
                   MENU_RUN_LOAD_SETUP, MENU_RUN_UNLOAD_CLEANUP},
                  gLoginLevel == USER_LEVEL_OPERATOR ? 1 : 0);
         SetAllMainButtons(0);
+        // Edit and documentation again after a lower level dimmed them (the levels below dim them).
+        DimItems({MENU_SEQUENCE_EDIT, MENU_SEQUENCE_DOCUMENT}, 0);
         if (gLoginLevel == USER_LEVEL_TECHNICIAN) {
             DimItems({MENU_SEQUENCE_EDIT, MENU_SEQUENCE_DOCUMENT, MENU_FILE_NEW, MENU_FILE_SAVE,
                       MENU_FILE_SAVECOPY, MENU_FILE_OPEN},
