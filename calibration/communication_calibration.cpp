@@ -32,6 +32,8 @@ int error_return = 0;
 
 namespace {
 
+std::string lastReply; // text of the last reply an armed flag took
+
 constexpr unsigned int kWriteTimeoutMs = 10000;
 constexpr unsigned int kOptionTimeoutMs = 1000;
 constexpr unsigned int kReadTimeoutMs = 1000;
@@ -84,6 +86,8 @@ void ReadReply(unsigned int conversation) {
     UutReplyState state = CaptureReplyState();
     UutReplyOutcome outcome = ParseUutReply(buffer.data(), static_cast<size_t>(n), state);
     StoreReplyState(state);
+    if (outcome == UutReplyOutcome::Accepted)
+        lastReply.assign(buffer.data(), static_cast<size_t>(n));
     if (outcome == UutReplyOutcome::ErrorReply)
         MessagePopup("Failure", "Error returned from UUT");
 }
@@ -166,6 +170,10 @@ int ClientCallback(unsigned int conversation, int xType, int /*errCode*/, void *
         break;
     }
     return 0;
+}
+
+const std::string &LastUutReply() {
+    return lastReply;
 }
 
 int query_uut(unsigned int conversation, int *flag, const char *command, double waitSeconds) {

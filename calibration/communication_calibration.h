@@ -6,6 +6,8 @@
 
 #include "uut_reply_parser.h"
 
+#include <string>
+
 // ---- link state -------------------------------------------------------------------
 extern unsigned int handle;  // conversation handle of the link; 0 = never opened
 extern char serverName[260]; // network address of the instrument (dotted IPv4 text)
@@ -64,3 +66,6 @@ enum UutQueryStatus {
 // parsed first, while no flag is armed. When the flag is still armed after the
 // wait it is disarmed, so a late reply cannot answer a later query.
 int query_uut(unsigned int handle, int *flag, const char *command, double waitSeconds);
+// Text of the last reply that an armed flag took, so that a procedure can check that the
+// reply holds the fields it needs (the reply values cannot tell a missing field from 0).
+const std::string &LastUutReply();

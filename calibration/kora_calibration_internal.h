@@ -3,10 +3,21 @@
 
 #include "testexec.h"
 
+#include <string>
+#include <vector>
+
 // Reads the power meter (measurement 1, absolute dBm, resolution 3) the given number of
 // times and returns the last reading; a failed reading leaves the value of the one before
 // (-999 when none succeeded), as the procedures go on with the values at hand.
 double ReadMeter(int times);
+
+// Reads the power meter the given number of times and gives the last reading; false, with
+// a message naming the meter in *error, when any reading failed.
+bool MeasureMeter(int times, double *reading, std::string *error);
+
+// The numbers of a reply of the instrument: its fields split at blanks, percent signs (the
+// prompt) and line ends. False when a field is not wholly a number.
+bool ReplyNumbers(const std::string &reply, std::vector<double> *numbers);
 
 // Allocates the step's output text (size bytes, the engine frees it) holding text.
 void SetOutputText(TXTestData *data, const char *text, size_t size = 200);

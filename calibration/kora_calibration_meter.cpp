@@ -3,7 +3,10 @@
 
 #include "instr/hpe4418.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <locale.h>
 
 double ReadMeter(int times) {
     double reading = -999.0;
@@ -13,6 +16,40 @@ double ReadMeter(int times) {
             reading = value;
     }
     return reading;
+}
+
+bool MeasureMeter(int times, double *reading, std::string *error) {
+    for (int i = 0; i < times; ++i) {
+        double value = 0.0;
+        int status = hpe4418_measure_Q(PMeter2_handle, 0, 0, 2, &value);
+        if (status != 0) {
+            char text[256] = "";
+            hpe4418_error_message(PMeter2_handle, status, text);
+            if (error)
+                *error = std::string("The power meter gave no reading:\n") + text;
+            return false;
+        }
+        *reading = value;
+    }
+    return true;
+}
+
+bool ReplyNumbers(const std::string &reply, std::vector<double> *numbers) {
+    numbers->clear();
+    size_t pos = 0;
+    while ((pos = reply.find_first_not_of(" %\r\n\t", pos)) != std::string::npos) {
+        size_t end = reply.find_first_of(" %\r\n\t", pos);
+        std::string field = reply.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+        char *stop = nullptr;
+        errno = 0;
+        static locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(0));
+        double value = strtod_l(field.c_str(), &stop, cLocale); // replies use the C notation
+        if (stop == field.c_str() || *stop != '\0' || errno == ERANGE)
+            return false;
+        numbers->push_back(value);
+        pos = end;
+    }
+    return true;
 }
 
 void SetOutputText(TXTestData *data, const char *text, size_t size) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 inline constexpr const char *kResultTreeKey = "calibration.result_tree";
 // Default under the station's home folder, in place of the drive root.
@@ -24,3 +25,22 @@ int SerialIsFileSafe(const std::string &serial);
 
 // "<tree>/<subFolder>/<prefix><serial>.txt"; empty when the serial number may not name a file.
 std::string ResultFilePath(const char *subFolder, const char *prefix, const std::string &serial);
+
+// One table of the result tree: its file and its values, written one per line in fields
+// 10 characters wide, after the calibration date and time lines when header is set.
+struct ResultTable {
+    std::string path;
+    const void *values = nullptr;
+    int dataType = 0; // kArrayDouble or kArrayInteger of the formatting library
+    int count = 0;
+    bool header = false;
+};
+
+// The two header lines of a result file with the current date and time:
+// "Calibration date > M/D/YYYY \n" and "Calibration Time > H:M \n".
+std::string ResultFileHeader();
+
+// Writes the tables together: creates missing folders, writes each table to a temporary
+// file beside its target and renames them into place only once every one was written, so
+// a failure leaves the earlier files as they were. Returns "" or a message naming the file.
+std::string WriteResultTables(const std::vector<ResultTable> &tables);

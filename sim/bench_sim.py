@@ -29,10 +29,15 @@ numbers. Test controls that no real instrument has live under "SIM:":
                      calibration writes it); "" goes back to SIM:FREQ
   SIM:READings <v>,<v>,...  (counter) the next readings, in order, before any
                      other (a scripted source)
+  SIM:OUTPut "<file>" (generator) the file always holds the level (dBm) and the
+                     frequency (Hz) at the power splitter's padded output, where the
+                     instrument under calibration's receiver sits while the meter's
+                     sensor is on the other output (SIM:PATH SPLIT); "" stops it
 With --log FILE every command an instrument executes (SIM: controls excepted)
 is appended to FILE as "<instrument> <command>".
 """
 
+import os
 import re
 import signal
 import socket
@@ -45,6 +50,16 @@ from simcommon import base_arguments, write_port_file
 
 LOCK = threading.Lock()
 LOG = {"file": None}
+
+
+def splitter_loss(path, frequency):
+    """Loss in dB from the generator's output to a place on the bench (see SIM:PATH)."""
+    ghz = frequency / 1e9
+    if path == "DIRECT":
+        return 0.05 + 0.15 * ghz ** 0.5
+    if path == "PAD":
+        return 6.02 + 0.2 * ghz + 10.0 + 0.05 * ghz
+    return 6.02 + 0.3 * ghz  # SPLIT
 
 
 class ScpiError(Exception):
@@ -187,6 +202,23 @@ class Generator(Instrument):
         self.command(":OUTPut[:STATe]?", lambda a: "1" if self.rf_on else "0")
         self.command(":OUTPut:MODulation[:STATe]", lambda a: setattr(self, "mod_on", boolean(a)))
         self.command(":OUTPut:MODulation[:STATe]?", lambda a: "1" if self.mod_on else "0")
+        self.command(":SIM:OUTPut", lambda a: setattr(self, "output_file", quoted(a)))
+        self.output_file = ""
+
+    def execute(self, line):
+        answers = super().execute(line)
+        self.publish()
+        return answers
+
+    def publish(self):
+        """Writes the padded splitter output's level and frequency (atomically)."""
+        if not self.output_file:
+            return
+        level = self.level - splitter_loss("PAD", self.frequency) if self.rf_on else -200.0
+        tmp = self.output_file + ".tmp"
+        with open(tmp, "w", encoding="ascii") as out:
+            out.write(f"{level:.4f} {self.frequency:.1f}\n")
+        os.replace(tmp, self.output_file)
 
     def reset(self):
         self.frequency = 1.0e9
@@ -260,14 +292,9 @@ class Meter(Instrument):
 
     def path_loss(self, frequency):
         """Loss in dB from the generator's output to the sensor on the current path."""
-        ghz = frequency / 1e9
-        if self.path == "DIRECT":
-            return 0.05 + 0.15 * ghz ** 0.5
-        if self.path == "PAD":
-            return 6.02 + 0.2 * ghz + 10.0 + 0.05 * ghz
-        if self.path == "SPLIT":
-            return 6.02 + 0.3 * ghz
-        return self.loss
+        if self.path == "FIXED":
+            return self.loss
+        return splitter_loss(self.path, frequency)
 
     def sensor_error(self):
         """How much the working sensor reads low below 10 MHz."""

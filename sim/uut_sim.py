@@ -31,6 +31,48 @@ the top level and DAC 0 a level about 30 dB below it; the factory table was
 made for a nominal leveler that this unit differs from. After
 "rfgencal_figure_level" the targets of points 1 to 14 lie evenly (in dB)
 between the levels the station set for points 0 and 15.
+
+The generator's ports: on a flatness screen ("build_rfgencal_screen") the
+chosen port puts out its nominal calibration level (GEN +10, 0, -10 dBm, TR
+-31, -41, -51 dBm for 0, 10, 20 dB attenuation) plus a level error that
+varies with frequency, port and attenuation (level_error); the other port is
+off. In normal use ("Generator ..." commands) both ports carry the set level
+(TR 41 dB below GEN) plus that error minus the correction the flatness table
+of the port and attenuation gives at that frequency (interpolated), so a
+table made of the levels measured on the screens makes the output true.
+--tr-output names a file that always holds the TR port's level, like
+--gen-output for the GEN port.
+
+The analyzer and receiver: --rf-input names a file holding the level (dBm)
+and frequency (Hz) of the signal at the receiver's input (bench_sim.py's
+generator writes it, SIM:OUTPut: the bench generator through the power
+splitter). "Analyzer trace" gives the point count and the levels of a sweep
+of the span around the receiver's frequency, point i at
+low + i * span / count. The signal shows through the resolution-bandwidth
+filter chosen by the bandwidth setting: a response -6 dB wide as the
+bandwidth, displaced by the filter's own offset (FILTER_OFFSET_HZ) plus the
+offset written with "anlz_cal bw_sw" (kHz; the offset that cancels the
+filter's own centres it). Its peak is the input level plus the input's path
+error (rx_error), plus the correction of the receiver table entry nearest the
+tuned frequency, plus the filter's gain error (removed, all but a tenth, by
+the IF gain self-calibration) and an analyzer error that the normalisation
+removes. The self-calibrations ("Analyzer normalize 1|2") step through their
+states in time (--selfcal-step seconds each) and end in their final state.
+
+Test controls, commands of the shell that no real instrument has:
+  sim::set level_offset <dB>        adds to the generator's level error
+  sim::set filter_stuck <n>         offsets written to filter n do nothing (0: none)
+  sim::set filter_gain <n> <dB>     an extra gain error of filter n
+  sim::set selfcal_end <code>       the final state of the next self-calibrations
+                                    (-1: they never finish; 0: their own)
+  sim::set selfcal_step <s>         seconds per self-calibration state
+  sim::set ifgain <value>           the value of ::Analyzer::State(stat_ifgain)
+  sim::set reply <mode> <words...>  commands starting with these words answer
+                                    normally, not at all (silent) or with text
+                                    that is no number (garbled)
+  sim::get level_error <GEN|TR> <att> <MHz>, rx_error <ANT|TR> <MHz>,
+           receiver_table <ANT|TR> <index>, flatness <TR|GEN> <dB0|dB10|dB20> <line>,
+           filter_centre <n>, bw_sw <n>, normalized, ifgain_done
 """
 
 import math
@@ -62,6 +104,60 @@ TCXO_HZ_PER_UNIT = 3.05  # at 2000 MHz
 TCXO_REFERENCE_HZ = 2000e6
 FREQ_UNITS = {"hz": 1.0, "khz": 1e3, "mhz": 1e6, "ghz": 1e9}
 NORMALIZE_STEPS = {"1": [1, 2, 4, 5, 6, 7, 8], "2": [20, 21, 22, 23, 25, 24, 26]}
+NORMALIZE_PASS = {"1": 8, "2": 26}
+PORT_NOMINAL = {("GEN", 0): 10.0, ("GEN", 10): 0.0, ("GEN", 20): -10.0,
+                ("TR", 0): -31.0, ("TR", 10): -41.0, ("TR", 20): -51.0}
+TR_COUPLING_DB = -41.0
+SCREENS = {"tr0": ("TR", 0), "tr10": ("TR", 10), "tr20": ("TR", 20),
+           "gen0": ("GEN", 0), "gen10": ("GEN", 10), "gen20": ("GEN", 20)}
+# The resolution-bandwidth filters by bandwidth (Hz): number, own centre offset (Hz), gain error (dB).
+FILTERS = {300.0: (1, -37.0, 0.9), 3000.0: (2, 420.0, -0.4), 60000.0: (3, -9000.0, 0.6),
+           30000.0: (4, 2600.0, -0.7), 300000.0: (5, -31000.0, 0.3), 6e6: (6, 450000.0, -0.5)}
+ANALYZER_NORM_ERROR_DB = 0.6
+NOISE_FLOOR_DBM = -95.0
+ANT_PLAN_MHZ = [1.0, 5.0, 10.0, 25.0, 50.0, 100.0] + [150.0 + 50.0 * i for i in range(54)]
+TR_PLAN_MHZ = [1.0, 5.0, 10.0, 50.0, 100.0, 500.0, 750.0, 1000.0, 1500.0, 1700.0, 1800.0, 1900.0,
+               2000.0, 2200.0, 2400.0, 2600.0, 2800.0]
+
+
+def level_error(port, att, mhz):
+    """Generator output error (dB) of a port and attenuation at a frequency."""
+    x = mhz / 2800.0
+    error = -0.4 - 1.6 * x ** 1.3 + 0.3 * math.sin(mhz / 230.0) - 0.3 * math.exp(-mhz / 5.0)
+    if port == "TR":
+        error += 0.5 * x - 0.25
+    return error + att * 0.012 * (1.0 + x)
+
+
+def rx_error(rf_input, mhz):
+    """Receiver path error (dB) of an input at a frequency."""
+    x = mhz / 2800.0
+    if rf_input == "TR":
+        return -0.8 + 1.1 * x + 0.2 * math.cos(mhz / 180.0)
+    return 1.2 + 0.9 * x + 0.3 * math.sin(mhz / 200.0)
+
+
+def interpolate(points, x):
+    """Linear interpolation in (x, y) points sorted by x, held at the ends."""
+    if not points:
+        return 0.0
+    if x <= points[0][0]:
+        return points[0][1]
+    for (x0, y0), (x1, y1) in zip(points, points[1:]):
+        if x <= x1:
+            return y0 if x1 == x0 else y0 + (y1 - y0) * (x - x0) / (x1 - x0)
+    return points[-1][1]
+
+
+def parse_bandwidth(words):
+    """Bandwidth text such as "300HZ", "3000 Hz" or "6e6 Hz" -> Hz."""
+    text = "".join(words).lower()
+    unit = 1.0
+    for suffix, factor in (("khz", 1e3), ("mhz", 1e6), ("hz", 1.0)):
+        if text.endswith(suffix):
+            text, unit = text[:-len(suffix)], factor
+            break
+    return to_float(text) * unit
 
 
 class ShellError(Exception):
@@ -89,8 +185,21 @@ def to_float(text):
 class Instrument:
     """State of the simulated instrument and its commands."""
 
-    def __init__(self, serial, gen_output=None, gen_frequency=None, tcxo_error=0.0):
+    def __init__(self, serial, gen_output=None, gen_frequency=None, tcxo_error=0.0, tr_output=None,
+                 rf_input=None, selfcal_step=0.02):
         self.lock = threading.Lock()
+        self.tr_output = tr_output
+        self.rf_input = rf_input
+        self.mode = "normal"  # what the generator's ports put out: normal, level (table point), flatness
+        self.level_offset = 0.0
+        self.filter_stuck = 0
+        self.filter_gain_extra = {n: 0.0 for n in range(1, 7)}
+        self.selfcal = None  # (kind, start time, final code) of the last self-calibration
+        self.selfcal_end = 0
+        self.selfcal_step = selfcal_step
+        self.normalized = False
+        self.ifgain_done = False
+        self.reply_modes = []  # (words, mode)
         self.gen_output = gen_output
         self.gen_frequency = gen_frequency
         self.tcxo_error = tcxo_error
@@ -109,13 +218,12 @@ class Instrument:
         self.flatness = {}
         self.flatness_screen = ""
         self.gencal_freq = 0.0
-        self.analyzer = {"tos": "0", "span": "1", "sweep": "0", "rbw": "300HZ"}
-        self.normalize_codes = [0]
+        self.analyzer = {"tos": "0", "span": "1", "sweep": "0", "rbw": 300.0}
         self.receiver = {"rfinput": "ANT", "freq": 500.0}
         self.bw_sw = {n: (0.0, "0.0") for n in range(1, 7)}
         self.receiver_tables = {
-            "ant2rec": [(1.0 + 50.0 * i, 0.0) for i in range(RECEIVER_POINTS)],
-            "tr2rec": [(1.0 + 50.0 * i, 0.0) for i in range(RECEIVER_POINTS)],
+            "ant2rec": [(f, 0.0) for f in ANT_PLAN_MHZ],
+            "tr2rec": [(f, 0.0) for f in TR_PLAN_MHZ] + [(0.0, 0.0)] * (RECEIVER_POINTS - len(TR_PLAN_MHZ)),
         }
         self.saved = set()
         self.ifgain_state = 0
@@ -140,6 +248,8 @@ class Instrument:
             "Analyzer": self.cmd_analyzer,
             "Receiver": self.cmd_receiver,
             "anlz_cal": self.cmd_anlz_cal,
+            "sim::set": self.cmd_sim_set,
+            "sim::get": self.cmd_sim_get,
         }
 
     def execute(self, line):
@@ -152,6 +262,8 @@ class Instrument:
             raise ShellError(f'invalid command name "{words[0]}"')
         with self.lock:
             result = handler(words[1:])
+            if words[0] == "Generator":
+                self.mode = "normal"
             self.write_gen_output()
             self.write_gen_frequency()
             return result
@@ -169,22 +281,58 @@ class Instrument:
         dac = min(max(dac, 0), DAC_TOP)
         return HW_MAX_DBM + 20.0 * math.log10((dac + HW_KNEE) / (DAC_TOP + HW_KNEE))
 
+    def port_level(self, port):
+        """Level (dBm) at the GEN or TR port."""
+        if self.mode == "level" and self.rfgencal["vlevel"] is not None:
+            if port != "GEN":
+                return -100.0
+            return self.leveler_output(self.level_table[self.rfgencal["vlevel"]][0])
+        if self.mode == "flatness" and self.flatness_screen in SCREENS:
+            screen_port, att = SCREENS[self.flatness_screen]
+            if port != screen_port:
+                return -100.0
+            return PORT_NOMINAL[(port, att)] + self.level_error(port, att, self.gencal_freq)
+        if not self.generator["rfout"]:
+            return -100.0
+        level = self.generator["rflev"]
+        att = 0 if level >= 5.0 else 10 if level >= -5.0 else 20
+        mhz = self.generator_mhz()
+        out = level + (TR_COUPLING_DB if port == "TR" else 0.0)
+        return out + self.level_error(port, att, mhz) - self.flatness_correction(port, att, mhz)
+
+    def level_error(self, port, att, mhz):
+        return level_error(port, att, mhz) + self.level_offset
+
+    def flatness_correction(self, port, att, mhz):
+        """The output error that the port's flatness table says the generator has at mhz."""
+        table = self.flatness.get((port, f"dB{att}"), {})
+        nominal = PORT_NOMINAL[(port, att)]
+        return interpolate(sorted((f, level - nominal) for f, level in table.values()), mhz)
+
+    def generator_mhz(self):
+        words = str(self.generator["freq"]).split()
+        try:
+            return float(words[0]) * FREQ_UNITS.get(words[1].lower() if len(words) > 1 else "hz", 1.0) / 1e6
+        except (ValueError, IndexError):
+            return 0.0
+
     def gen_port_level(self):
-        point = self.rfgencal["vlevel"]
-        if point is not None:
-            return self.leveler_output(self.level_table[point][0])
-        if self.generator["rfout"]:
-            return self.generator["rflev"]
-        return -100.0
+        return self.port_level("GEN")
+
+    @staticmethod
+    def publish(path, value):
+        """Writes one value to a file atomically, for the bench simulator to read."""
+        if not path:
+            return
+        tmp = path + ".tmp"
+        with open(tmp, "w", encoding="ascii") as out:
+            out.write(f"{value:.4f}\n")
+        os.replace(tmp, path)
 
     def write_gen_output(self):
-        """Publishes the GEN port's level for the bench meter (atomically)."""
-        if not self.gen_output:
-            return
-        tmp = self.gen_output + ".tmp"
-        with open(tmp, "w", encoding="ascii") as out:
-            out.write(f"{self.gen_port_level():.4f}\n")
-        os.replace(tmp, self.gen_output)
+        """Publishes the GEN and TR ports' levels for the bench meter."""
+        self.publish(self.gen_output, self.port_level("GEN"))
+        self.publish(self.tr_output, self.port_level("TR"))
 
 
     def gen_port_frequency(self):
@@ -270,7 +418,7 @@ class Instrument:
 
     def cmd_set(self, args):
         if args == ["::Analyzer::State(stat_ifgain)"]:
-            return str(self.ifgain_state)
+            return f"{self.ifgain_state:g}"
         if len(args) == 1:
             if args[0] not in self.variables:
                 raise ShellError(f'can\'t read "{args[0]}": no such variable')
@@ -304,6 +452,7 @@ class Instrument:
         if len(args) != 1:
             raise wrong_args("gencal_send_vlevel point")
         self.rfgencal["vlevel"] = self.point(args[0], LEVEL_POINTS)
+        self.mode = "level"
         return ""
 
     def cmd_level_table(self, args):
@@ -326,6 +475,7 @@ class Instrument:
         if len(args) != 2 or args[0] not in ("tr0", "tr10", "tr20", "gen0", "gen10", "gen20"):
             raise wrong_args("build_rfgencal_screen tr0|tr10|tr20|gen0|gen10|gen20 0")
         self.flatness_screen = args[0]
+        self.mode = "flatness"
         return ""
 
     def cmd_gencal_freq(self, args):
@@ -348,28 +498,84 @@ class Instrument:
             raise wrong_args("Analyzer setting ?value ...?")
         name = args[0].lower()
         if name == "normalize" and len(args) == 2 and args[1] in NORMALIZE_STEPS:
-            self.normalize_codes = list(NORMALIZE_STEPS[args[1]])
+            self.selfcal_state()
+            self.selfcal = (args[1], time.monotonic(), self.selfcal_end)
             return ""
         if name == "norm" and len(args) == 1:
-            code = self.normalize_codes[0]
-            if len(self.normalize_codes) > 1:
-                self.normalize_codes.pop(0)
-            return str(code)
+            return str(self.selfcal_state())
         if name == "trace" and len(args) == 1:
             return self.trace()
-        settings = {"tos": ("tos", 1), "topofscreen": ("tos", 1), "span": ("span", 2), "sweep": ("sweep", 2),
-                    "resolutionbandwidth": ("rbw", 1)}
+        if name == "resolutionbandwidth" and len(args) >= 2:
+            bandwidth = parse_bandwidth(args[1:])
+            if bandwidth not in FILTERS:
+                raise ShellError(f'no filter of bandwidth "{" ".join(args[1:])}"')
+            self.analyzer["rbw"] = bandwidth
+            return ""
+        settings = {"tos": ("tos", 1), "topofscreen": ("tos", 1), "span": ("span", 2), "sweep": ("sweep", 2)}
         if name in settings and len(args) >= 2:
             key, count = settings[name]
+            to_float(args[1])
             self.analyzer[key] = " ".join(args[1:1 + count])
             return ""
         raise ShellError(f'bad analyzer command "{" ".join(args)}"')
 
+    def selfcal_state(self):
+        """State code of the running or last self-calibration; its end takes effect once."""
+        if self.selfcal is None:
+            return 0
+        kind, start, end = self.selfcal
+        steps = NORMALIZE_STEPS[kind]
+        final = steps[-1] if end == 0 else end
+        position = int((time.monotonic() - start) / max(self.selfcal_step, 1e-6))
+        if end == -1 or position < len(steps) - 1:
+            return steps[min(position, len(steps) - 2)]
+        if final == NORMALIZE_PASS[kind]:
+            if kind == "1":
+                self.normalized = True
+            else:
+                self.ifgain_done = True
+        return final
+
+    def rf_input_signal(self):
+        """Level (dBm) and frequency (Hz) at the receiver's input."""
+        try:
+            with open(self.rf_input, encoding="ascii") as source:
+                level, frequency = (float(v) for v in source.read().split()[:2])
+            return level, frequency
+        except (OSError, TypeError, ValueError):
+            return -200.0, 0.0
+
+    def filter_centre(self, number):
+        """How far (Hz) filter number shows a signal from its frequency."""
+        own = next(offset for n, offset, _ in FILTERS.values() if n == number)
+        return own + 1000.0 * self.bw_sw[number][0]
+
+    def filter_gain(self, number):
+        own = next(gain for n, _, gain in FILTERS.values() if n == number)
+        return (own * 0.1 if self.ifgain_done else own) + self.filter_gain_extra[number]
+
+    def receiver_correction(self, mhz):
+        table = self.receiver_tables["tr2rec" if self.receiver["rfinput"] == "TR" else "ant2rec"]
+        entries = [entry for entry in table if entry[0] > 0.0]
+        return min(entries, key=lambda entry: abs(entry[0] - mhz))[1] if entries else 0.0
+
     def trace(self):
-        """Point count, then the levels of a filter response centred on screen."""
-        centre = (TRACE_POINTS - 1) / 2
-        width = TRACE_POINTS / 12
-        levels = [-90.0 + 70.0 * math.exp(-((i - centre) / width) ** 2) for i in range(TRACE_POINTS)]
+        """Point count, then the levels of a sweep of the span around the receiver's frequency."""
+        self.selfcal_state()
+        number = FILTERS[self.analyzer["rbw"]][0] if self.analyzer["rbw"] in FILTERS else 1
+        bandwidth = next(bw for bw, spec in FILTERS.items() if spec[0] == number)
+        span = to_float(self.analyzer["span"].split()[0]) * 1e6
+        tuned = self.receiver["freq"]
+        low = tuned * 1e6 - span / 2.0
+        level, frequency = self.rf_input_signal()
+        shown = frequency + self.filter_centre(number)
+        peak = (level + rx_error(self.receiver["rfinput"], tuned) + self.receiver_correction(tuned)
+                + self.filter_gain(number) + (0.0 if self.normalized else ANALYZER_NORM_ERROR_DB))
+        levels = []
+        for i in range(TRACE_POINTS):
+            f = low + i * span / TRACE_POINTS
+            response = peak - 6.02 * ((f - shown) / (bandwidth / 2.0)) ** 2
+            levels.append(max(response, NOISE_FLOOR_DBM + 0.5 * math.sin(i)))
         return " ".join([str(TRACE_POINTS)] + [f"{v:.2f}" for v in levels])
 
     def cmd_receiver(self, args):
@@ -389,7 +595,8 @@ class Instrument:
             number = to_int(args[1])
             if number not in self.bw_sw:
                 raise ShellError(f"filter {number} out of range 1 to 6")
-            self.bw_sw[number] = (to_float(args[2]), args[3])
+            if number != self.filter_stuck:
+                self.bw_sw[number] = (to_float(args[2]), args[3])
             return ""
         if len(args) in (2, 4) and args[0] in self.receiver_tables:
             table = self.receiver_tables[args[0]]
@@ -400,6 +607,59 @@ class Instrument:
             table[index] = (to_float(args[2]), to_float(args[3]))
             return ""
         raise wrong_args("anlz_cal bw_sw|ant2rec|tr2rec|save ...")
+
+
+    # ---- test controls ---------------------------------------------------------
+    def cmd_sim_set(self, args):
+        if len(args) >= 2 and args[0] == "reply" and args[1] in ("normal", "silent", "garbled"):
+            words = args[2:]
+            self.reply_modes = [(w, m) for w, m in self.reply_modes if w != words] + [(words, args[1])]
+            return ""
+        if len(args) == 3 and args[0] == "filter_gain":
+            self.filter_gain_extra[to_int(args[1])] = to_float(args[2])
+            return ""
+        if len(args) != 2:
+            raise wrong_args("sim::set name value")
+        name, value = args
+        if name in ("level_offset", "selfcal_step", "ifgain_state", "ifgain"):
+            setattr(self, "ifgain_state" if name == "ifgain" else name, to_float(value))
+        elif name in ("filter_stuck", "selfcal_end"):
+            setattr(self, name, to_int(value))
+        else:
+            raise ShellError(f'no control "{name}"')
+        return ""
+
+    def cmd_sim_get(self, args):
+        if len(args) == 4 and args[0] == "level_error":
+            return f"{self.level_error(args[1], to_int(args[2]), to_float(args[3])):.4f}"
+        if len(args) == 3 and args[0] == "rx_error":
+            return f"{rx_error(args[1], to_float(args[2])):.4f}"
+        if len(args) == 3 and args[0] == "receiver_table":
+            freq, corr = self.receiver_tables["tr2rec" if args[1] == "TR" else "ant2rec"][to_int(args[2])]
+            return f"{freq:.2f} {corr:.2f}"
+        if len(args) == 4 and args[0] == "flatness":
+            freq, level = self.flatness.get((args[1], args[2]), {}).get(to_int(args[3]), (0.0, 0.0))
+            return f"{freq:.3f} {level:.2f}"
+        if len(args) == 2 and args[0] == "filter_centre":
+            return f"{self.filter_centre(to_int(args[1])):.3f}"
+        if len(args) == 2 and args[0] == "bw_sw":
+            offset, level = self.bw_sw[to_int(args[1])]
+            return f"{offset:.3f} {level}"
+        if args == ["normalized"]:
+            self.selfcal_state()
+            return str(int(self.normalized))
+        if args == ["ifgain_done"]:
+            self.selfcal_state()
+            return str(int(self.ifgain_done))
+        raise wrong_args("sim::get what ?args?")
+
+    def reply_mode(self, line):
+        words = line.split()
+        mode = "normal"
+        for prefix, prefix_mode in self.reply_modes:
+            if prefix and words[:len(prefix)] == prefix:
+                mode = prefix_mode
+        return mode
 
 
 class Session:
@@ -494,6 +754,13 @@ class Session:
             result = self.server.instrument.execute(text)
         except ShellError as error:
             result = f"Error: {error}"
+        mode = self.server.instrument.reply_mode(text)
+        if mode == "silent":
+            if out:
+                self.send(bytes(out))
+            return
+        if mode == "garbled" and result:
+            result = "#@! ?" + "~" * min(len(result), 12)
         if result:
             if self.server.reply_delay > 0:
                 if out:
@@ -538,6 +805,9 @@ def main():
     parser.add_argument("--reply-delay", type=float, default=0.0, help="seconds before a command's output")
     parser.add_argument("--gen-output", help="file that holds the level at the GEN port (dBm)")
     parser.add_argument("--gen-frequency", help="file that holds the frequency at the GEN port (Hz)")
+    parser.add_argument("--tr-output", help="file that holds the level at the TR port (dBm)")
+    parser.add_argument("--rf-input", help="file that holds the level (dBm) and frequency (Hz) at the receiver")
+    parser.add_argument("--selfcal-step", type=float, default=0.02, help="seconds per self-calibration state")
     parser.add_argument("--tcxo-error", type=float, default=180.0,
                         help="GEN port frequency error at 2000 MHz with the oscillator's DAC at 2175 (Hz)")
     parser.add_argument("--ftp-user", help="the FTP server's one user (default: anonymous logins)")
@@ -546,7 +816,8 @@ def main():
     parser.add_argument("--no-ftp", action="store_true", help="start no FTP server")
     args = parser.parse_args()
 
-    instrument = Instrument(args.serial, args.gen_output, args.gen_frequency, args.tcxo_error)
+    instrument = Instrument(args.serial, args.gen_output, args.gen_frequency, args.tcxo_error, args.tr_output,
+                            args.rf_input, args.selfcal_step)
     instrument.write_gen_frequency()
     server = Server((args.host, args.port), instrument, args.wire_log, args.reply_delay)
     ports = {"shell": server.server_address[1]}
