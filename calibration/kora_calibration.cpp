@@ -39,6 +39,12 @@ void RegisterKoraCalibrationModule() {
         {"CAL_Sensor_Offset", kModuleFormTest, test(&CAL_Sensor_Offset)},
         {"CAL_T2400", kModuleFormTest, test(&CAL_T2400)},
         {"CAL_T1299", kModuleFormTest, test(&CAL_T1299)},
+        {"CAL_T1335_T1451", kModuleFormTest, test(&CAL_T1335_T1451)},
+        {"CAL_T1460_T1576", kModuleFormTest, test(&CAL_T1460_T1576)},
+        {"CAL_T1580_T1698", kModuleFormTest, test(&CAL_T1580_T1698)},
+        {"CAL_T1700_T1818", kModuleFormTest, test(&CAL_T1700_T1818)},
+        {"CAL_T1820_T1938", kModuleFormTest, test(&CAL_T1820_T1938)},
+        {"CAL_T2000_T2116", kModuleFormTest, test(&CAL_T2000_T2116)},
     };
     RegisterBuiltinModule("KORA Calibration", functions, static_cast<int>(std::size(functions)));
 

@@ -52,5 +52,24 @@ int DAC_ADJUST(const char *point, const char *startDac);
 // the table files could not be read (nothing is sent then).
 int reload_cals(char *params, TXTestData *data, TXTestError *err);
 
+// ---- generator flatness and bench levelling ------------------------------------------
+constexpr int kFlatnessPoints = 59; // 1, 2, 5, 10, 20, 50, then 100 to 2700 MHz in steps of 50
+// Frequency of a flatness point in MHz (0 outside the plan).
+double FlatnessPointMHz(int point);
+// The six flatness members: TR port at 0, 10 and 20 dB, GEN port at 0, 10 and 20 dB.
+void CAL_T1335_T1451(TXTestData *data, TXTestError *err);
+void CAL_T1460_T1576(TXTestData *data, TXTestError *err);
+void CAL_T1580_T1698(TXTestData *data, TXTestError *err);
+void CAL_T1700_T1818(TXTestData *data, TXTestError *err);
+void CAL_T1820_T1938(TXTestData *data, TXTestError *err);
+void CAL_T2000_T2116(TXTestData *data, TXTestError *err);
+// Levels the bench generator (starting at level dBm) so that the splitter output feeding the
+// instrument reads -30, -20 or -10 dBm, measured with the meter's sensor frequency at
+// frequencyHz and corrected by the splitter characterisation and sensor offsets of point
+// index. 0 when levelled; -1 when the meter gave no reading, the index is outside the
+// splitter plan or the level was not reached within kLevellingMoves moves (message in *error).
+constexpr int kLevellingMoves = 500; // 0.02 dB each: 10 dB
+int Gen_power_adjust(double frequencyHz, double level, int index, std::string *error = nullptr);
+
 // Registers module "KORA Calibration" and the callbacks of its panels.
 void RegisterKoraCalibrationModule();

@@ -22,6 +22,13 @@ bool ReplyNumbers(const std::string &reply, std::vector<double> *numbers);
 // Allocates the step's output text (size bytes, the engine frees it) holding text.
 void SetOutputText(TXTestData *data, const char *text, size_t size = 200);
 
+// Fails the step with the message as its output text.
+void FailStep(TXTestData *data, const std::string &message);
+
+// Sends one command to the instrument; false, with a message naming the command in *error,
+// when it did not go out.
+bool SendCommand(const std::string &command, std::string *error);
+
 // Comparisons of readings with limits: a reading that equals a limit in its printed
 // decimals counts as on the limit, whatever the binary rounding of the subtraction.
 inline constexpr double kReadingEpsilon = 1e-9;

@@ -1,8 +1,10 @@
 #include "calibration_station_init2.h"
+#include "communication_calibration.h"
 #include "kora_calibration_internal.h"
 
 #include "instr/hpe4418.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -60,4 +62,17 @@ void SetOutputText(TXTestData *data, const char *text, size_t size) {
     data->outputBuffer = static_cast<char *>(data->mallocFn(size));
     if (data->outputBuffer)
         std::snprintf(data->outputBuffer, size, "%s", text);
+}
+
+void FailStep(TXTestData *data, const std::string &message) {
+    data->result = TX_RESULT_FAIL;
+    SetOutputText(data, message.c_str(), std::max<size_t>(200, message.size() + 1));
+}
+
+bool SendCommand(const std::string &command, std::string *error) {
+    if (transmit_uut(handle, command.c_str()) == 0)
+        return true;
+    if (error)
+        *error = "The command \"" + command + "\" could not be sent to the instrument.";
+    return false;
 }

@@ -325,7 +325,7 @@ class Meter(Instrument):
         if self.scripted:
             level = self.scripted.pop(0)
         elif self.input_file:
-            level = self.outside_level()
+            level = self.outside_level() - self.sensor_error()
         else:
             gen = self.generator
             level = gen.level - self.path_loss(gen.frequency) - self.sensor_error() if gen.rf_on else -90.0

@@ -186,7 +186,7 @@ class Instrument:
     """State of the simulated instrument and its commands."""
 
     def __init__(self, serial, gen_output=None, gen_frequency=None, tcxo_error=0.0, tr_output=None,
-                 rf_input=None, selfcal_step=0.02):
+                 rf_input=None, selfcal_step=0.2):
         self.lock = threading.Lock()
         self.tr_output = tr_output
         self.rf_input = rf_input
@@ -807,7 +807,7 @@ def main():
     parser.add_argument("--gen-frequency", help="file that holds the frequency at the GEN port (Hz)")
     parser.add_argument("--tr-output", help="file that holds the level at the TR port (dBm)")
     parser.add_argument("--rf-input", help="file that holds the level (dBm) and frequency (Hz) at the receiver")
-    parser.add_argument("--selfcal-step", type=float, default=0.02, help="seconds per self-calibration state")
+    parser.add_argument("--selfcal-step", type=float, default=0.2, help="seconds per self-calibration state")
     parser.add_argument("--tcxo-error", type=float, default=180.0,
                         help="GEN port frequency error at 2000 MHz with the oscillator's DAC at 2175 (Hz)")
     parser.add_argument("--ftp-user", help="the FTP server's one user (default: anonymous logins)")

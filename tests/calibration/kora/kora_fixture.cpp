@@ -4,12 +4,14 @@
 #include "calibration_station_init2.h"
 #include "communication_calibration.h"
 #include "kora_calibration.h"
+#include "kora_sensor_offsets.h"
 #include "module_binding.h"
 #include "result_tree.h"
 #include "run_engine.h"
 #include "shell.h"
 
 #include "instr/hp5313xa.h"
+#include "instr/hpesg.h"
 #include "settings/settings.h"
 #include "tcp/tcpsupp.h"
 #include "testexec.h"
@@ -23,7 +25,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <netinet/in.h>
+#include <sstream>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <thread>
@@ -58,6 +63,33 @@ std::vector<std::string> Starting(const std::vector<std::string> &lines, const s
         if (line.rfind(prefix, 0) == 0)
             out.push_back(line);
     return out;
+}
+
+std::vector<double> SimValues(int port, const std::string &what) {
+    std::istringstream in(InstrumentCommand(port, "sim::get " + what));
+    std::vector<double> values;
+    for (double value; in >> value;)
+        values.push_back(value);
+    return values;
+}
+
+std::vector<double> FileValues(const std::string &path) {
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);
+    std::istringstream fields(line);
+    std::vector<double> values;
+    for (double value; fields >> value;)
+        values.push_back(value);
+    return values;
+}
+
+std::vector<std::string> ReadLines(const std::string &path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
 }
 
 namespace {
@@ -126,8 +158,9 @@ void KoraTest::StartSims(int serial) {
     uut_.reset();
     std::filesystem::remove(wireLog_);
     uut_ = std::make_unique<testsupport::SimProcess>(
-        "uut_sim.py", std::vector<std::string>{"--serial", std::to_string(serial), "--wire-log", wireLog_,
-                                               "--gen-output", genOutput_});
+        "uut_sim.py",
+        std::vector<std::string>{"--serial", std::to_string(serial), "--wire-log", wireLog_, "--gen-output",
+                                 genOutput_, "--tr-output", trOutput_, "--rf-input", rfInput_});
     ASSERT_TRUE(uut_->running());
     settings::Set("uut.address", "127.0.0.1");
     settings::Set("uut.port", static_cast<long>(ShellPort()));
@@ -138,6 +171,8 @@ void KoraTest::SetUp() {
     ASSERT_TRUE(bench_->running());
     wireLog_ = dir_.file("wire.bin");
     genOutput_ = dir_.file("gen_port.txt");
+    trOutput_ = dir_.file("tr_port.txt");
+    rfInput_ = dir_.file("receiver_input.txt");
     settings::Set("time.scale", kTimeScale);
     settings::Set(kResultTreeKey, ResultTree());
     settings::Set(kCalPanelFolderKey, testsupport::SourceDir() + "/uir");
@@ -187,6 +222,27 @@ void KoraTest::OpenBench() {
 
 void KoraTest::MeterControl(const std::string &command) {
     testsupport::BenchSim::Control(PMeter2_handle, command);
+}
+
+void KoraTest::GeneratorControl(const std::string &command) {
+    testsupport::BenchSim::Control(gen_handle2, command);
+}
+
+void KoraTest::CharacteriseBench() {
+    // The padded output lies 10 dB minus 0.05 dB per GHz below the other output.
+    for (int i = 0; i < kSplitterPoints; ++i)
+        splitter_cal[i] = -10.0 + 0.05 * SplitterPointMHz(i) / 1000.0;
+    const double offsets[] = {0.3, 0.2, 0.1};
+    std::copy(std::begin(offsets), std::end(offsets), PowerCal_temp);
+    MeterControl("SIM:LFER 0.3,0.2,0.1");
+}
+
+void KoraTest::FeedReceiver(double frequencyHz) {
+    MeterControl("SIM:INP \"\"");
+    MeterControl("SIM:PATH SPLIT");
+    GeneratorControl("SIM:OUTP \"" + rfInput_ + "\"");
+    hpESG_SetFrequencyCW(gen_handle2, frequencyHz);
+    hpESG_SetPowerOn(gen_handle2, 1);
 }
 
 int KoraTest::ScriptedReadingsLeft() {

@@ -25,6 +25,13 @@ std::vector<std::string> Starting(const std::vector<std::string> &lines, const s
 // operator at the instrument's front panel) and returns its output line.
 std::string InstrumentCommand(int port, const std::string &line);
 
+// The numbers of the instrument simulator's answer to "sim::get <what>" (its model's state).
+std::vector<double> SimValues(int port, const std::string &what);
+// The numbers of the first line of a file (empty when it cannot be read).
+std::vector<double> FileValues(const std::string &path);
+// The lines of a file.
+std::vector<std::string> ReadLines(const std::string &path);
+
 class KoraTest : public ::testing::Test {
   protected:
     // Starts the simulators; the instrument reports serial (its internal serial number).
@@ -38,6 +45,15 @@ class KoraTest : public ::testing::Test {
     void MeterControl(const std::string &command);
     // Scripted meter readings (SIM:READ) not yet taken.
     int ScriptedReadingsLeft();
+
+    // Sends a simulator control to the bench generator.
+    void GeneratorControl(const std::string &command);
+    // The bench characterised: splitter_cal from the bench simulator's splitter, and the
+    // working sensor reading low at 1, 2 and 5 MHz by offsets that PowerCal_temp corrects.
+    void CharacteriseBench();
+    // The meter's sensor on the splitter's other output and the instrument's receiver on its
+    // padded output, fed by the bench generator at frequencyHz with its RF output on.
+    void FeedReceiver(double frequencyHz);
 
     // Opens the link as the connect step does, without the step's panel and serial check.
     void ConnectLink();
@@ -61,7 +77,9 @@ class KoraTest : public ::testing::Test {
     testsupport::TempDir dir_;
     testsupport::TempDir tree_;
     std::string wireLog_;
-    std::string genOutput_;
+    std::string genOutput_; // level at the instrument's GEN port
+    std::string trOutput_;  // level at its TR port
+    std::string rfInput_;   // level and frequency at its receiver (the bench splitter's output)
     std::vector<int> sequences_;
 };
 

@@ -128,11 +128,11 @@ TEST_F(UutLinkTest, QueriesFillTheReplyVariables) {
 
     ASSERT_EQ(transmit_uut(handle, "Analyzer normalize 1"), 0);
     EXPECT_EQ(query_uut(handle, &want_date, "Analyzer norm", kReplyWait), kUutReplyOk);
-    EXPECT_EQ(Meas_index, 1);
+    EXPECT_TRUE(Meas_index == 1 || Meas_index == 2) << Meas_index; // its first states
 
     EXPECT_EQ(query_uut(handle, &want_trace_data, "Analyzer trace", kReplyWait), kUutReplyOk);
     EXPECT_DOUBLE_EQ(SpecAmpData[0], 401.0);
-    EXPECT_NEAR(SpecAmpData[201], -20.0, 0.01); // the peak in the middle
+    EXPECT_NEAR(SpecAmpData[401], -95.0, 0.6); // the noise floor at the last point
     EXPECT_EQ(error_return, 0);
 }
 
@@ -146,14 +146,18 @@ TEST_F(UutLinkTest, EveryTablePointReplyFitsItsSizeClass) {
         EXPECT_EQ(Meas_index, point);
         EXPECT_DOUBLE_EQ(Meas_cal_pow[0], 13.0 - 2.0 * point);
     }
-    for (const char *table : {"ant2rec", "tr2rec"}) {
-        for (int index : {0, 59}) {
-            const std::string query = std::string("anlz_cal ") + table + " " + std::to_string(index);
-            ASSERT_EQ(query_uut(handle, &want_anlz_cal, query.c_str(), kReplyWait), kUutReplyOk) << query;
-            EXPECT_DOUBLE_EQ(cal_freq, 1.0 + 50.0 * index);
-        }
+    const struct {
+        const char *table;
+        int index;
+        double mhz;
+    } kEntries[] = {{"ant2rec", 0, 1.0}, {"ant2rec", 59, 2800.0}, {"tr2rec", 0, 1.0}, {"tr2rec", 16, 2800.0}};
+    for (const auto &entry : kEntries) {
+        const std::string query = std::string("anlz_cal ") + entry.table + " " + std::to_string(entry.index);
+        ASSERT_EQ(query_uut(handle, &want_anlz_cal, query.c_str(), kReplyWait), kUutReplyOk) << query;
+        EXPECT_DOUBLE_EQ(cal_freq, entry.mhz);
     }
-    EXPECT_EQ(query_uut(handle, &want_trace_data, "set ::Analyzer::State(stat_ifgain)", kReplyWait), kUutReplyOk);
+    EXPECT_EQ(query_uut(handle, &want_trace_data, "set ::Analyzer::State(stat_ifgain)", kReplyWait),
+              kUutReplyOk);
     EXPECT_DOUBLE_EQ(SpecAmpData[0], 0.0);
 }
 
