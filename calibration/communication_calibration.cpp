@@ -8,6 +8,7 @@
 #include "ui/userint.h"
 #include "util/utility.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -33,6 +34,8 @@ int error_return = 0;
 namespace {
 
 std::string lastReply; // text of the last reply an armed flag took
+long linesSent = 0;    // command lines written to the instrument
+long promptsSeen = 0;  // prompts ("% ") it answered with, one per line it executed
 
 constexpr unsigned int kWriteTimeoutMs = 10000;
 constexpr unsigned int kOptionTimeoutMs = 1000;
@@ -83,6 +86,10 @@ void ReadReply(unsigned int conversation) {
         return;
     }
     buffer[static_cast<size_t>(n)] = '\0';
+    for (int i = 0; i < n; ++i)
+        if (buffer[static_cast<size_t>(i)] == '%' &&
+            (i + 1 == n || buffer[static_cast<size_t>(i) + 1] == ' '))
+            ++promptsSeen;
     UutReplyState state = CaptureReplyState();
     UutReplyOutcome outcome = ParseUutReply(buffer.data(), static_cast<size_t>(n), state);
     StoreReplyState(state);
@@ -124,7 +131,19 @@ int transmit_uut(unsigned int conversation, const char *text) {
         ShowWriteError();
         return -1;
     }
+    linesSent += static_cast<long>(std::count(line.begin(), line.end(), '\n'));
     return 0;
+}
+
+void SettleUut(double seconds) {
+    auto start = std::chrono::steady_clock::now();
+    const long sent = linesSent;
+    Delay(seconds);
+    auto limit = start + std::chrono::duration<double>(seconds);
+    while (promptsSeen < sent && std::chrono::steady_clock::now() < limit) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ProcessSystemEvents();
+    }
 }
 
 int noecho2(unsigned int conversation) {

@@ -45,6 +45,10 @@ unsigned int UutPort();
 int transmit_uut(unsigned int handle, const char *text);
 // Sends IAC DONT ECHO (time-out 1 s). Returns 0 or -1 like transmit_uut.
 int noecho2(unsigned int handle);
+// Waits the given seconds after commands whose effect the bench instruments then measure.
+// With waits scaled down (tests) it lasts until the instrument has answered every line sent
+// so far with its prompt, within the full unscaled length; in service it is a plain Delay.
+void SettleUut(double seconds);
 // Log-in exchange right after connecting ("Master" and two empty lines).
 void init_comm(unsigned int handle);
 // Puts the instrument's own generator into its safe state.

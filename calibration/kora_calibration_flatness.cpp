@@ -124,19 +124,19 @@ void RunFlatnessStep(int m, TXTestData *data) {
             MessagePopup("Operator Action", "Connect Power Meter Sensor Head to the 7351 TR port");
         if (!SendCommand(std::string("build_rfgencal_screen ") + member.screen + " 0", &error))
             return FailStep(data, error);
-        Delay(30.0);
+        SettleUut(30.0);
     }
     if (m == kGen10 && std::strcmp(step, "T1822") == 0) {
         hpe4418_senseFrequency(PMeter2_handle, 2e6);
         if (!SendCommand("gencal_freq 2", &error))
             return FailStep(data, error);
-        Delay(2.0);
+        SettleUut(2.0);
     }
     const double mhz = FlatnessPointMHz(k);
     hpe4418_senseFrequency(PMeter2_handle, mhz * 1e6);
     if (!SendCommand(Format("gencal_freq %.0f", mhz), &error))
         return FailStep(data, error);
-    Delay(2.0);
+    SettleUut(2.0);
 
     double reading = 0.0;
     if (!MeasureMeter(2, &reading, &error))

@@ -204,6 +204,7 @@ class Generator(Instrument):
         self.command(":OUTPut:MODulation[:STATe]?", lambda a: "1" if self.mod_on else "0")
         self.command(":SIM:OUTPut", lambda a: setattr(self, "output_file", quoted(a)))
         self.output_file = ""
+        self.published = None
 
     def execute(self, line):
         answers = super().execute(line)
@@ -215,10 +216,14 @@ class Generator(Instrument):
         if not self.output_file:
             return
         level = self.level - splitter_loss("PAD", self.frequency) if self.rf_on else -200.0
+        text = f"{level:.4f} {self.frequency:.1f}\n"
+        if (self.output_file, text) == self.published:
+            return
         tmp = self.output_file + ".tmp"
         with open(tmp, "w", encoding="ascii") as out:
-            out.write(f"{level:.4f} {self.frequency:.1f}\n")
+            out.write(text)
         os.replace(tmp, self.output_file)
+        self.published = (self.output_file, text)
 
     def reset(self):
         self.frequency = 1.0e9

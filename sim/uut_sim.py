@@ -189,6 +189,7 @@ class Instrument:
                  rf_input=None, selfcal_step=0.2):
         self.lock = threading.Lock()
         self.tr_output = tr_output
+        self.published = {}  # path -> text last written
         self.rf_input = rf_input
         self.mode = "normal"  # what the generator's ports put out: normal, level (table point), flatness
         self.level_offset = 0.0
@@ -319,15 +320,18 @@ class Instrument:
     def gen_port_level(self):
         return self.port_level("GEN")
 
-    @staticmethod
-    def publish(path, value):
-        """Writes one value to a file atomically, for the bench simulator to read."""
+    def publish(self, path, value):
+        """Writes one value to a file atomically for the bench simulator, when it changed."""
         if not path:
+            return
+        text = f"{value:.4f}\n"
+        if self.published.get(path) == text:
             return
         tmp = path + ".tmp"
         with open(tmp, "w", encoding="ascii") as out:
-            out.write(f"{value:.4f}\n")
+            out.write(text)
         os.replace(tmp, path)
+        self.published[path] = text
 
     def write_gen_output(self):
         """Publishes the GEN and TR ports' levels for the bench meter."""
@@ -348,13 +352,8 @@ class Instrument:
         return nominal * (1.0 + error / TCXO_REFERENCE_HZ)
 
     def write_gen_frequency(self):
-        """Publishes the GEN port's frequency for the bench counter (atomically)."""
-        if not self.gen_frequency:
-            return
-        tmp = self.gen_frequency + ".tmp"
-        with open(tmp, "w", encoding="ascii") as out:
-            out.write(f"{self.gen_port_frequency():.3f}\n")
-        os.replace(tmp, self.gen_frequency)
+        """Publishes the GEN port's frequency for the bench counter."""
+        self.publish(self.gen_frequency, self.gen_port_frequency())
 
     # ---- generator and hardware -------------------------------------------------
     def cmd_generator(self, args):

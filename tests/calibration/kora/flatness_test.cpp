@@ -75,7 +75,7 @@ TEST_F(Flatness, TableWrittenIsThePortsErrorAndCorrectsItsOutput) {
     ASSERT_EQ(TX_RunSeqOrTest(seq, TX_RUN_SEQ_ONCE, 0, 1, &result), 0);
     EXPECT_EQ(result, TX_RESULT_PASS);
 
-    std::vector<std::string> wire = Wire();
+    std::vector<std::string> wire = WireEndingWith("rfgen_cal GEN dB10 60 ");
     EXPECT_EQ(Starting(wire, "build_rfgencal_screen"),
               std::vector<std::string>{"build_rfgencal_screen gen10 0"});
     EXPECT_EQ(std::count(wire.begin(), wire.end(), "gencal_freq 2"), 2); // step "T1822" sends it twice
@@ -153,7 +153,8 @@ TEST_F(Flatness, EachMemberOpensItsScreenAndMeasuresItsPort) {
         size_t before = Wire().size();
         std::string output;
         EXPECT_EQ(RunProcedure(c.function, "T" + std::to_string(c.first), &output), TX_RESULT_PASS);
-        EXPECT_EQ(WireSince(before),
+        std::vector<std::string> wire = WireEndingWith("gencal_freq 1");
+        EXPECT_EQ(std::vector<std::string>(wire.begin() + static_cast<long>(before), wire.end()),
                   (std::vector<std::string>{std::string("build_rfgencal_screen ") + c.screen + " 0",
                                             "gencal_freq 1"}));
         EXPECT_EQ(output.substr(0, output.find('\n')), c.hiLine);

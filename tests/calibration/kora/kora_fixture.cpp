@@ -148,6 +148,17 @@ std::vector<std::string> KoraTest::Wire() const {
     return lines;
 }
 
+std::vector<std::string> KoraTest::WireEndingWith(const std::string &lastPrefix) const {
+    std::vector<std::string> lines;
+    for (int i = 0; i < 200; ++i) {
+        lines = WireLines(wireLog_);
+        if (!lines.empty() && lines.back().rfind(lastPrefix, 0) == 0)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return lines;
+}
+
 std::vector<std::string> KoraTest::WireSince(size_t before) const {
     std::vector<std::string> lines = Wire();
     return std::vector<std::string>(lines.begin() + static_cast<long>(std::min(before, lines.size())),

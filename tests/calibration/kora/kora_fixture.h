@@ -67,6 +67,9 @@ class KoraTest : public ::testing::Test {
 
     // Lines the instrument received, once the wire log has stopped growing.
     std::vector<std::string> Wire() const;
+    // Lines the instrument received, once the last of them starts with lastPrefix (at most 20 s:
+    // on a loaded machine the simulator may be a while behind the station).
+    std::vector<std::string> WireEndingWith(const std::string &lastPrefix) const;
     // Lines received after the first `before` lines.
     std::vector<std::string> WireSince(size_t before) const;
     int ShellPort() const { return uut_->port("shell"); }
