@@ -172,8 +172,8 @@ bool CFirmwareDiskDlg::OnInitDialog() {
     long long updateSize = 0;
     if (!ReadArchiveSize(kReloadArchive, &reloadSize) || !ReadArchiveSize(kUpdateArchive, &updateSize))
         return true;
-    long long count = (reloadSize + updateSize + FLOPPY_CAPACITY - 1) / FLOPPY_CAPACITY;
-    m_numFloppies = std::to_string(count < 1 ? 1 : count);
+    // The count the run will use: a split archive leaves the rest of its last floppy empty.
+    m_numFloppies = std::to_string(FloppiesNeeded({reloadSize, updateSize}));
 
     std::string readmePath = WorkingPath(kReadmeFile);
     std::string bytes;
@@ -210,12 +210,17 @@ void CFirmwareDiskDlg::OnStart() {
     long long reloadSize = 0;
     long long updateSize = 0;
     bool ok = ReadArchiveSize(kReloadArchive, &reloadSize) && ReadArchiveSize(kUpdateArchive, &updateSize);
-    if (ok && FloppiesNeeded({reloadSize, updateSize}) > kMaxFloppies) {
+    int floppies = ok ? FloppiesNeeded({reloadSize, updateSize}) : 0;
+    if (ok && floppies > kMaxFloppies) {
         MessageBox("The update set needs more than 9 floppy disks.", "ERROR");
         ok = false;
     }
-    ok = ok && CopyFileToFloppies(this, kReloadArchive, "A:\\reload.tgz", 1) &&
+    // The drive and every floppy image are checked before anything is written.
+    ok = ok && CheckFloppyDrive(this, floppies) &&
+         CopyFileToFloppies(this, kReloadArchive, "A:\\reload.tgz", 1) &&
          CopyFileToFloppies(this, kUpdateArchive, "A:\\update.tar.gz", 2);
+    if (ok)
+        LabelLastFloppy(this);
     EnableDlgItem(IDC_START, true);
     if (ok)
         SetDlgItemText(IDC_STATUS, " Done");

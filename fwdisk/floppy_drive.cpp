@@ -1,7 +1,5 @@
 #include "fwdisk/floppy_drive.h"
 
-#include "fwdisk/fw_settings.h"
-
 #include <QProcess>
 #include <QStringList>
 #include <cstdio>
@@ -24,29 +22,20 @@ QStringList ToQt(const std::vector<std::string> &arguments) {
     return list;
 }
 
-// A floppy image that is missing is a blank floppy: create it. A device that is missing
-// (a path under /dev) is a drive that is not there.
-bool PrepareImage(const std::string &drive) {
+// A missing or empty image file is a blank floppy: give it the size of an image.
+bool PrepareImage(const std::string &image) {
     std::error_code ec;
-    fs::path path(drive);
-    fs::file_status status = fs::status(path, ec);
-    if (!fs::exists(status)) {
-        if (drive.rfind("/dev/", 0) == 0)
-            return false;
+    fs::path path(image);
+    if (!fs::exists(path, ec)) {
         if (path.has_parent_path())
             fs::create_directories(path.parent_path(), ec);
         std::ofstream created(path, std::ios::binary);
         if (!created)
             return false;
-        created.close();
-        status = fs::status(path, ec);
     }
-    if (fs::is_regular_file(status) && fs::file_size(path, ec) != static_cast<uintmax_t>(kFloppyImageSize)) {
+    if (fs::file_size(path, ec) == 0)
         fs::resize_file(path, kFloppyImageSize, ec);
-        if (ec)
-            return false;
-    }
-    return !fs::is_directory(status);
+    return !ec && fs::file_size(path, ec) == static_cast<uintmax_t>(kFloppyImageSize);
 }
 
 // "A:\dir\name" -> "::/dir/name", the mtools name of the file on the drive.
@@ -91,12 +80,51 @@ bool StartDetachedProgram(const std::string &program, const std::vector<std::str
                                    QString::fromStdString(folder));
 }
 
-int FormatDrive(const std::string &drive) {
-    if (drive.empty() || !PrepareImage(drive))
+bool IsDeviceDrive(const std::string &drive) {
+    std::error_code ec;
+    return drive.rfind("/dev/", 0) == 0 || fs::is_block_file(drive, ec);
+}
+
+std::string FloppyTarget(const std::string &drive, int floppy) {
+    if (IsDeviceDrive(drive))
+        return drive;
+    fs::path path(drive);
+    fs::path numbered = path.parent_path() / (path.stem().string() + "-" + std::to_string(floppy));
+    numbered += path.extension();
+    return numbered.string();
+}
+
+std::string WhyNotAFloppy(const std::string &target) {
+    if (target.empty())
+        return "no drive is set";
+    std::error_code ec;
+    fs::file_status status = fs::status(target, ec);
+    if (IsDeviceDrive(target)) {
+        if (!fs::exists(status))
+            return "the device does not exist";
+        return fs::is_block_file(status) ? "" : "it is not a block device";
+    }
+    if (!fs::exists(status))
+        return "";
+    if (!fs::is_regular_file(status))
+        return "it is neither a floppy image file nor a block device";
+    uintmax_t size = fs::file_size(target, ec);
+    if (ec)
+        return ec.message();
+    if (size != 0 && size != static_cast<uintmax_t>(kFloppyImageSize))
+        return "it is a file of " + std::to_string(size) + " bytes, neither empty nor a " +
+               std::to_string(kFloppyImageSize) + "-byte floppy image";
+    return "";
+}
+
+int FormatDrive(const std::string &target) {
+    if (!WhyNotAFloppy(target).empty())
+        return SHFMT_NOFORMAT;
+    if (!IsDeviceDrive(target) && !PrepareImage(target))
         return SHFMT_NOFORMAT;
     std::string errors;
-    if (!RunProgram("mformat", {"-i", drive, "-f", "1440", "::"}, &errors)) {
-        std::fprintf(stderr, "mformat %s: %s\n", drive.c_str(), errors.c_str());
+    if (!RunProgram("mformat", {"-i", target, "-f", "1440", "::"}, &errors)) {
+        std::fprintf(stderr, "mformat %s: %s\n", target.c_str(), errors.c_str());
         return SHFMT_ERROR;
     }
     return SHFMT_OK;
@@ -107,16 +135,15 @@ bool IsFloppyPath(const std::string &path) {
            (path[2] == '\\' || path[2] == '/');
 }
 
-bool CopyFileReplacing(const std::string &source, const std::string &destination) {
+bool CopyFileReplacing(const std::string &source, const std::string &destination, const std::string &target) {
     if (!IsFloppyPath(destination)) {
         std::error_code ec;
         fs::copy_file(source, destination, fs::copy_options::overwrite_existing, ec);
         return !ec;
     }
-    std::string drive = FloppyDrive();
     std::string errors;
-    if (!RunProgram("mcopy", {"-i", drive, "-o", "--", source, DriveTarget(destination)}, &errors)) {
-        std::fprintf(stderr, "mcopy %s to %s: %s\n", source.c_str(), drive.c_str(), errors.c_str());
+    if (!RunProgram("mcopy", {"-i", target, "-o", "--", source, DriveTarget(destination)}, &errors)) {
+        std::fprintf(stderr, "mcopy %s to %s: %s\n", source.c_str(), target.c_str(), errors.c_str());
         return false;
     }
     return true;

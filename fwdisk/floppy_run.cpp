@@ -30,12 +30,21 @@ int EnsureFormatted(CDialog *dialog) {
     return InsertAndFormatFloppy(dialog);
 }
 
+void LabelPrompt(CDialog *dialog) {
+    fwdisk::MessageBox(dialog, "Remove the disk and label it FLOPPY #" + std::to_string(gFloppyRun.floppy),
+                       kOperatorPrompt, fwdisk::MB_OK);
+}
+
 // Copies one file to the floppy with the status line and the message pump around it.
+// On an image drive the status line names the floppy's image file.
 int CopyToFloppy(CDialog *dialog, const std::string &name, const std::string &source,
                  const std::string &destination) {
-    SetStatus(dialog, " Copying file '" + name + "' to the 'A' drive...");
+    std::string target = CurrentFloppyTarget();
+    SetStatus(dialog, fwdisk::IsDeviceDrive(gFloppyRun.drive)
+                          ? " Copying file '" + name + "' to the 'A' drive..."
+                          : " Copying file '" + name + "' to floppy image '" + target + "'...");
     fwdisk::PumpMessages();
-    bool copied = fwdisk::CopyFileReplacing(source, destination);
+    bool copied = fwdisk::CopyFileReplacing(source, destination, target);
     SetStatus(dialog, "");
     if (!copied) {
         fwdisk::MessageBox(dialog, "Error copying '" + source + "' \n\n to '" + destination + "'", "ERROR",
@@ -79,11 +88,38 @@ int FloppiesNeeded(const std::vector<long long> &sizes) {
     return last;
 }
 
+std::string CurrentFloppyTarget() {
+    return fwdisk::FloppyTarget(gFloppyRun.drive, gFloppyRun.floppy);
+}
+
+int CheckFloppyDrive(CDialog *dialog, int floppies) {
+    gFloppyRun.drive = fwdisk::FloppyDrive();
+    std::vector<std::string> paths{gFloppyRun.drive};
+    if (!fwdisk::IsDeviceDrive(gFloppyRun.drive))
+        for (int floppy = 1; floppy <= floppies; ++floppy)
+            paths.push_back(fwdisk::FloppyTarget(gFloppyRun.drive, floppy));
+    for (const std::string &path : paths) {
+        std::string why = fwdisk::WhyNotAFloppy(path);
+        if (!why.empty()) {
+            fwdisk::MessageBox(dialog, "Cannot use '" + path + "' as floppy drive A: " + why + ".", "ERROR",
+                               fwdisk::MB_OK);
+            return 0;
+        }
+    }
+    return 1;
+}
+
+void LabelLastFloppy(CDialog *dialog) {
+    int floppy = gFloppyRun.floppy;
+    if (floppy > 1 && floppy <= kMaxFloppies && gFloppyRun.formatted[floppy - 1])
+        LabelPrompt(dialog);
+}
+
 int InsertAndFormatFloppy(CDialog *dialog) {
     if (fwdisk::MessageBox(nullptr, "   Insert a Floppy Disk", kOperatorPrompt, fwdisk::MB_OKCANCEL) !=
         fwdisk::IDOK)
         return 0;
-    if (fwdisk::FormatDrive(fwdisk::FloppyDrive()) < 0) {
+    if (fwdisk::FormatDrive(CurrentFloppyTarget()) < 0) {
         fwdisk::MessageBox(dialog, "Formatting cancelled", "Error", fwdisk::MB_OK);
         return 0;
     }
@@ -94,6 +130,7 @@ int InsertAndFormatFloppy(CDialog *dialog) {
 int CopyFileToFloppies(CDialog *dialog, const char *name, const char *destination, int index) {
     std::string source = WorkingPath(name);
     if (index == 1) {
+        gFloppyRun.drive = fwdisk::FloppyDrive();
         gFloppyRun.room = FLOPPY_CAPACITY;
         gFloppyRun.floppy = 1;
         gFloppyRun.formatted.fill(0);
@@ -127,9 +164,7 @@ int CopyFileToFloppies(CDialog *dialog, const char *name, const char *destinatio
         if (!EnsureFormatted(dialog) ||
             !CopyToFloppy(dialog, partName, WorkingPath(partName), "A:\\" + partName))
             return 0;
-        fwdisk::MessageBox(dialog,
-                           "Remove the disk and label it FLOPPY #" + std::to_string(gFloppyRun.floppy),
-                           kOperatorPrompt, fwdisk::MB_OK);
+        LabelPrompt(dialog);
         gFloppyRun.floppy += 1;
         if (gFloppyRun.cancel) {
             gFloppyRun.cancel = 0;

@@ -21,6 +21,7 @@ inline constexpr const char *kReadmeFile = "Readme.txt";
 // State of one run; the working folder is taken when the dialog opens.
 struct FloppyRun {
     std::string workingFolder;
+    std::string drive;                         // the drive setting, read when a set starts
     long long room = FLOPPY_CAPACITY;          // room left on the current floppy
     int floppy = 1;                            // current floppy, from 1
     std::array<int, kMaxFloppies> formatted{}; // 1 once floppy n+1 was formatted in this run
@@ -36,6 +37,17 @@ std::string PartFileName(int part, int partCount);
 int PartCount(long long size, long long room);
 // Floppies a run needs for archives of these sizes, copied in order onto a new set.
 int FloppiesNeeded(const std::vector<long long> &sizes);
+
+// Where the current floppy is written: the device, or the image file of this floppy.
+std::string CurrentFloppyTarget();
+
+// Reads the drive setting for a new set and checks the drive and every floppy image the
+// set will use; 1 when all may be written, 0 after a message naming the refused path.
+int CheckFloppyDrive(CDialog *dialog, int floppies);
+
+// At the end of a set of more than one floppy, asks for the label of the last floppy
+// when it holds only whole archives (floppies that got a part were labelled already).
+void LabelLastFloppy(CDialog *dialog);
 
 // Asks for the current floppy and formats it; 1 when it is formatted, 0 after Cancel or a
 // failed format (shown as "Formatting cancelled").

@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -49,6 +50,7 @@ TEST_F(DialogTest, OpeningShowsVersionAndFloppyCount) {
         {0, 0, "Version 1.0", "1.0", "1"},
         {CAP, 0, "V", "N/A", "1"},
         {CAP, 1, "nothing", "N/A", "2"},
+        {2000000, 100000, "Version 3", "3", "3"}, // reload split in two, update on a third floppy
         {1, 1, std::string(256, ' ') + "Version 9", "N/A", "1"}, // only the first 256 bytes are read
     };
     for (const Case &c : cases) {
@@ -131,8 +133,8 @@ TEST_P(RunTest, PutsTheSetOntoFloppies) {
     EXPECT_EQ(Texts(), expected);
     EXPECT_EQ(Text(IDC_STATUS), " Done");
     EXPECT_TRUE(dlg_.IsDlgItemEnabled(IDC_START));
-    if (fs::exists(drive_))
-        TakeLastFloppy();
+    // The count shown is the number of floppies the run asked for.
+    EXPECT_EQ(Text(IDC_NUM_FLOPPIES), std::to_string(std::count(c.prompts.begin(), c.prompts.end(), "I")));
 
     std::map<int, std::map<std::string, std::string>> want;
     for (const OnFloppy &f : c.files) {
@@ -176,28 +178,35 @@ INSTANTIATE_TEST_SUITE_P(
                             {{1, "reload.tgz", 0, 0, 500000},
                              {1, "part01of.002", 1, 0, 937696},
                              {2, "part02of.002", 1, 937696, CAP}}},
+                    RunCase{"reload split in two, update whole on a third floppy",
+                            2000000,
+                            100000,
+                            {"I", "L", "I", "L", "I", "L"},
+                            {{1, "part01of.002", 0, 0, CAP},
+                             {2, "part02of.002", 0, CAP, 2000000 - CAP},
+                             {3, "update.tar.gz", 1, 0, 100000}}},
                     RunCase{"reload over three floppies, update on the fourth",
                             3500000,
                             1000000,
-                            {"I", "L", "I", "L", "I", "L", "I"},
+                            {"I", "L", "I", "L", "I", "L", "I", "L"},
                             {{1, "part01of.003", 0, 0, CAP},
                              {2, "part02of.003", 0, CAP, CAP},
                              {3, "part03of.003", 0, 2 * CAP, 3500000 - 2 * CAP},
                              {4, "update.tar.gz", 1, 0, 1000000}}},
-                    RunCase{
-                        "nine floppies, the most one run writes",
-                        8 * CAP,
-                        1000,
-                        {"I", "L", "I", "L", "I", "L", "I", "L", "I", "L", "I", "L", "I", "L", "I", "L", "I"},
-                        {{1, "part01of.008", 0, 0, CAP},
-                         {2, "part02of.008", 0, CAP, CAP},
-                         {3, "part03of.008", 0, 2 * CAP, CAP},
-                         {4, "part04of.008", 0, 3 * CAP, CAP},
-                         {5, "part05of.008", 0, 4 * CAP, CAP},
-                         {6, "part06of.008", 0, 5 * CAP, CAP},
-                         {7, "part07of.008", 0, 6 * CAP, CAP},
-                         {8, "part08of.008", 0, 7 * CAP, CAP},
-                         {9, "update.tar.gz", 1, 0, 1000}}}),
+                    RunCase{"nine floppies, the most one run writes",
+                            8 * CAP,
+                            1000,
+                            {"I", "L", "I", "L", "I", "L", "I", "L", "I", "L", "I", "L", "I", "L", "I", "L",
+                             "I", "L"},
+                            {{1, "part01of.008", 0, 0, CAP},
+                             {2, "part02of.008", 0, CAP, CAP},
+                             {3, "part03of.008", 0, 2 * CAP, CAP},
+                             {4, "part04of.008", 0, 3 * CAP, CAP},
+                             {5, "part05of.008", 0, 4 * CAP, CAP},
+                             {6, "part06of.008", 0, 5 * CAP, CAP},
+                             {7, "part07of.008", 0, 6 * CAP, CAP},
+                             {8, "part08of.008", 0, 7 * CAP, CAP},
+                             {9, "update.tar.gz", 1, 0, 1000}}}),
     [](const testing::TestParamInfo<RunCase> &info) {
         std::string name = info.param.what;
         for (char &ch : name)
@@ -228,28 +237,92 @@ TEST_F(DialogTest, RunsThatEndBeforeTheDriveIsTouched) {
         ASSERT_EQ(operator_.Calls().size(), before + 1) << c.text;
         EXPECT_EQ(operator_.Calls().back().title, c.title);
         EXPECT_EQ(operator_.Calls().back().text, c.text);
-        EXPECT_FALSE(fs::exists(drive_)) << c.text;
+        EXPECT_FALSE(fs::exists(Image(1))) << c.text;
         EXPECT_TRUE(dlg.IsDlgItemEnabled(IDC_START));
         EXPECT_EQ(dlg.GetDlgItemText(IDC_STATUS), " Ready to begin");
     }
     EXPECT_EQ(operator_.Calls().back().type, fwdisk::MB_OKCANCEL);
 }
 
+// A drive that is not a floppy is refused before anything is written, and left as it was.
+TEST_F(DialogTest, ADriveThatIsNoFloppyIsRefusedUntouched) {
+    struct Case {
+        std::string what, refused, why;
+        long long size; // a file of this size at `refused`; -1 a folder
+    } cases[] = {
+        {"drive is an ordinary file", drive_,
+         "it is a file of 3000000 bytes, neither empty nor a 1474560-byte floppy image", 3000000},
+        {"image of floppy 2 is an ordinary file", Image(2),
+         "it is a file of 1474561 bytes, neither empty nor a 1474560-byte floppy image", 1474561},
+        {"drive is a folder", drive_, "it is neither a floppy image file nor a block device", -1},
+    };
+    WriteSet(2000000, 100000); // three floppies
+    dlg_.Create();
+    for (const Case &c : cases) {
+        size_t calls = operator_.Calls().size();
+        std::string before;
+        if (c.size < 0)
+            fs::create_directory(c.refused);
+        else
+            before = WriteFile(c.refused, c.size, 5);
+        operator_.Answer(fwdisk::IDOK);
+        Click(IDC_START);
+        EXPECT_EQ(operator_.Calls().back().title, "ERROR") << c.what;
+        EXPECT_EQ(operator_.Calls().back().text,
+                  "Cannot use '" + c.refused + "' as floppy drive A: " + c.why + ".")
+            << c.what;
+        EXPECT_EQ(operator_.Calls().size(), calls + 1) << c.what << ": no floppy was asked for";
+        if (c.size >= 0) {
+            EXPECT_TRUE(testsupport::ReadFileBytes(c.refused) == before) << c.what;
+        }
+        EXPECT_EQ(KeptFloppies(), 0) << c.what;
+        EXPECT_TRUE(dlg_.IsDlgItemEnabled(IDC_START));
+        fs::remove_all(c.refused);
+    }
+    // Devices: only a block device is used.
+    for (std::string device : {"/dev/null", "/dev/no-such-floppy"}) {
+        SetSetting("floppy", "drive", device);
+        operator_.Answer(fwdisk::IDOK);
+        Click(IDC_START);
+        EXPECT_EQ(operator_.Calls().back().text,
+                  "Cannot use '" + device + "' as floppy drive A: " +
+                      (device == "/dev/null" ? "it is not a block device." : "the device does not exist."));
+    }
+}
+
+// Each floppy goes onto its own image, and the status line names the image being written.
+TEST_F(DialogTest, StatusLineNamesTheFloppyImage) {
+    WriteSet(500000, 2000000);
+    dlg_.Create();
+    std::vector<std::string> statuses;
+    auto watchStatus = [this, &statuses] {
+        QTimer::singleShot(0, [this, &statuses] { statuses.push_back(Text(IDC_STATUS)); });
+    };
+    InsertBlankFloppy(watchStatus);
+    LabelFloppy();
+    InsertBlankFloppy(watchStatus);
+    LabelFloppy();
+    Click(IDC_START);
+    ASSERT_EQ(statuses.size(), 2u);
+    EXPECT_EQ(statuses[0], " Copying file 'reload.tgz' to floppy image '" + Image(1) + "'...");
+    EXPECT_EQ(statuses[1], " Copying file 'part02of.002' to floppy image '" + Image(2) + "'...");
+    EXPECT_EQ(KeptFloppies(), 2);
+}
+
 TEST_F(DialogTest, FailuresEndTheRunWithTheirMessage) {
     WriteSet(1000, 2000000);
     dlg_.Create();
 
-    // The drive cannot be formatted.
-    fs::create_directory(drive_);
-    InsertBlankFloppy([this] { fs::create_directory(drive_); });
+    // The floppy cannot be formatted (its image became a folder after the drive was checked).
+    InsertBlankFloppy([this] { fs::create_directory(Image(1)); });
     operator_.Answer(fwdisk::IDOK);
     Click(IDC_START);
     EXPECT_EQ(operator_.Calls().back().title, "Error");
     EXPECT_EQ(operator_.Calls().back().text, "Formatting cancelled");
-    fs::remove(drive_);
+    fs::remove(Image(1));
 
     // The floppy goes away between the format and the copy.
-    InsertBlankFloppy([this] { QTimer::singleShot(0, [this] { fs::remove(drive_); }); });
+    InsertBlankFloppy([this] { QTimer::singleShot(0, [this] { fs::remove(Image(1)); }); });
     operator_.Answer(fwdisk::IDOK);
     Click(IDC_START);
     EXPECT_EQ(operator_.Calls().back().title, "ERROR");
@@ -303,13 +376,13 @@ TEST_F(DialogTest, EveryRunFormatsItsFloppiesAgain) {
     // The floppy of the first run, with an extra file on it, goes in again.
     operator_.Answer(fwdisk::IDOK, [this](const fwdisk::ModalCall &) {
         std::string errors;
-        EXPECT_TRUE(fwdisk::RunProgram("mcopy", {"-i", drive_, Work("Readme.txt"), "::/old.txt"}, &errors))
+        EXPECT_TRUE(fwdisk::RunProgram("mcopy", {"-i", Image(1), Work("Readme.txt"), "::/old.txt"}, &errors))
             << errors;
     });
     Click(IDC_START);
     EXPECT_EQ(Text(IDC_STATUS), " Done");
     EXPECT_EQ(Texts(), (std::vector<std::string>{kInsert, kInsert}));
-    TakeLastFloppy();
+    EXPECT_EQ(KeptFloppies(), 1);
     auto files = FloppyFiles(1);
     EXPECT_EQ(files.size(), 2u);
     EXPECT_EQ(files["reload.tgz"], reload_);

@@ -47,14 +47,19 @@ void FloppyFixture::SetSetting(const std::string &section, const std::string &na
     testsupport::WriteFileBytes((home_.path() / "firmwaredisk.ini").string(), text);
 }
 
-std::string FloppyFixture::KeptImage(int n) const {
-    return (home_.path() / ("floppy-" + std::to_string(n) + ".img")).string();
+std::string FloppyFixture::Image(int n) const {
+    return fwdisk::FloppyTarget(drive_, n);
+}
+
+int FloppyFixture::KeptFloppies() const {
+    int n = 0;
+    while (fs::exists(Image(n + 1)))
+        ++n;
+    return n;
 }
 
 void FloppyFixture::InsertBlankFloppy(std::function<void()> then) {
-    operator_.Answer(fwdisk::IDOK, [this, then](const fwdisk::ModalCall &) {
-        std::error_code ec;
-        fs::remove(drive_, ec);
+    operator_.Answer(fwdisk::IDOK, [then](const fwdisk::ModalCall &) {
         if (then)
             then();
     });
@@ -62,19 +67,13 @@ void FloppyFixture::InsertBlankFloppy(std::function<void()> then) {
 
 void FloppyFixture::LabelFloppy() {
     operator_.Answer(fwdisk::IDOK, [this](const fwdisk::ModalCall &call) {
-        ++kept_;
-        EXPECT_EQ(call.text, "Remove the disk and label it FLOPPY #" + std::to_string(kept_));
-        fs::rename(drive_, KeptImage(kept_));
+        ++labels_;
+        EXPECT_EQ(call.text, "Remove the disk and label it FLOPPY #" + std::to_string(labels_));
     });
 }
 
-void FloppyFixture::TakeLastFloppy() {
-    ++kept_;
-    fs::rename(drive_, KeptImage(kept_));
-}
-
 std::map<std::string, std::string> FloppyFixture::FloppyFiles(int n) {
-    std::string image = KeptImage(n);
+    std::string image = Image(n);
     std::map<std::string, std::string> files;
     QProcess mdir;
     mdir.start("mdir", {"-b", "-i", QString::fromStdString(image), "::/"});

@@ -1,6 +1,7 @@
 #pragma once
 // A firmware update set in a temporary working folder, a floppy drive that is an image
-// file, and a scripted operator that answers every box (an unanswered box fails the test).
+// file (each floppy of a run is its own numbered image), and a scripted operator that
+// answers every box (an unanswered box fails the test).
 
 #include "fwdisk/scripted_responder.h"
 #include "temp_dir.h"
@@ -23,15 +24,15 @@ class FloppyFixture : public testing::Test {
     std::string Work(const std::string &name) const { return work_.file(name); }
     void SetSetting(const std::string &section, const std::string &name, const std::string &value);
 
-    // Operator answers: OK to "Insert a Floppy Disk" with a blank floppy in the drive;
-    // OK to "Remove the disk and label it FLOPPY #n", keeping the floppy as floppy n.
+    // Operator answers: OK to "Insert a Floppy Disk"; OK to "Remove the disk and label it
+    // FLOPPY #n", checking that the floppies are labelled 1, 2, 3 ... in turn.
     void InsertBlankFloppy(std::function<void()> then = {});
     void LabelFloppy();
-    // Takes the floppy still in the drive out as the next floppy after the labelled ones.
-    void TakeLastFloppy();
-    // Names and contents of the files on kept floppy n.
+    // The image file of floppy n, names and contents of the files on it, and how many
+    // images (1, 2, ... without a gap) the runs wrote.
+    std::string Image(int n) const;
     std::map<std::string, std::string> FloppyFiles(int n);
-    int KeptFloppies() const { return kept_; }
+    int KeptFloppies() const;
 
     std::vector<std::string> Titles() const;
     std::vector<std::string> Texts() const;
@@ -42,9 +43,7 @@ class FloppyFixture : public testing::Test {
     fwdisk::ScriptedResponder operator_;
 
   private:
-    std::string KeptImage(int n) const;
-
     std::string oldCwd_;
-    int kept_ = 0;
+    int labels_ = 0;
     std::vector<std::string> settings_;
 };
