@@ -115,6 +115,34 @@ QString StartPath(const char *defaultDirectory, const char *defaultFileSpec) {
 
 } // namespace
 
+namespace ui_internal {
+
+// The file dialog of FileSelectPopup. Save asks before replacing a file; OK takes an
+// existing file or a new name; Select and Load take only an existing file.
+std::unique_ptr<QFileDialog> MakeFileDialog(const char *defaultDirectory, const char *defaultFileSpec,
+                                            const char *fileTypeList, const char *title, int buttonLabel,
+                                            int restrictExtension, int allowMakeDirectory) {
+    auto dialog = std::make_unique<QFileDialog>(nullptr, Q(title));
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    bool save = buttonLabel == VAL_SAVE_BUTTON;
+    bool newName = save || buttonLabel == VAL_OK_BUTTON;
+    dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog->setFileMode(newName ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog->setOption(QFileDialog::ReadOnly, !allowMakeDirectory);
+    dialog->setNameFilters(NameFilters(fileTypeList, restrictExtension));
+    QString start = StartPath(defaultDirectory, defaultFileSpec);
+    if (defaultDirectory && *defaultDirectory)
+        dialog->setDirectory(Q(defaultDirectory));
+    if (!start.isEmpty())
+        dialog->selectFile(start);
+    static const char *kButtons[] = {"OK", "Save", "Select", "Load"};
+    if (buttonLabel >= 0 && buttonLabel <= 3)
+        dialog->setLabelText(QFileDialog::Accept, kButtons[buttonLabel]);
+    return dialog;
+}
+
+} // namespace ui_internal
+
 int MessagePopup(const char *title, const char *message) {
     if (!HaveApplication())
         return UIE_NOT_INITIALIZED;
@@ -247,22 +275,11 @@ int FileSelectPopup(const char *defaultDirectory, const char *defaultFileSpec, c
     std::string text = std::string("folder: ") + (defaultDirectory ? defaultDirectory : "") +
                        "\nfile: " + (defaultFileSpec ? defaultFileSpec : "") +
                        "\ntypes: " + (fileTypeList ? fileTypeList : "");
-    bool save = buttonLabel == VAL_SAVE_BUTTON;
     PopupAnswer answer = AskOperator(PopupKind::FileSelect, title, text.c_str(), [&] {
-        QFileDialog dialog(nullptr, Q(title));
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
-        dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-        dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-        dialog.setOption(QFileDialog::ReadOnly, !allowMakeDirectory);
-        dialog.setNameFilters(NameFilters(fileTypeList, restrictExtension));
-        QString start = StartPath(defaultDirectory, defaultFileSpec);
-        if (defaultDirectory && *defaultDirectory)
-            dialog.setDirectory(Q(defaultDirectory));
-        if (!start.isEmpty())
-            dialog.selectFile(start);
-        static const char *kButtons[] = {"OK", "Save", "Select", "Load"};
-        if (buttonLabel >= 0 && buttonLabel <= 3)
-            dialog.setLabelText(QFileDialog::Accept, kButtons[buttonLabel]);
+        std::unique_ptr<QFileDialog> made =
+            MakeFileDialog(defaultDirectory, defaultFileSpec, fileTypeList, title, buttonLabel,
+                           restrictExtension, allowMakeDirectory);
+        QFileDialog &dialog = *made;
         while (dialog.exec() != QDialog::Accepted)
             if (allowCancel)
                 return PopupAnswer::Cancel();

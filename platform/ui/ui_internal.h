@@ -14,6 +14,7 @@
 #include <vector>
 
 class QWidget;
+class QFileDialog;
 class QLabel;
 class QTimer;
 class QMenuBar;
@@ -271,6 +272,10 @@ extern int gDispatchDepth;
 ui_testing::PopupAnswer AskOperator(ui_testing::PopupKind kind, const char *title, const char *text,
                                     const std::function<ui_testing::PopupAnswer()> &showDialog);
 bool PopupHandlerInstalled();
+// The file dialog that FileSelectPopup shows, set up for its arguments.
+std::unique_ptr<QFileDialog> MakeFileDialog(const char *defaultDirectory, const char *defaultFileSpec,
+                                            const char *fileTypeList, const char *title, int buttonLabel,
+                                            int restrictExtension, int allowMakeDirectory);
 
 // ---- waits (test hook) ------------------------------------------------------------
 // Runs `loop` (a QEventLoop) and, while a wait handler is installed, calls it whenever the

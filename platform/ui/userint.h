@@ -409,8 +409,9 @@ enum UIFileSelect {
     VAL_SELECT_BUTTON = 2,
     VAL_LOAD_BUTTON = 3,
 };
-// fileTypeList: patterns separated by ';' ("*.obj;*.lib;*.c"). A save button lets the
-// operator name a new file. Returns VAL_NO_FILE_SELECTED (path unchanged),
+// fileTypeList: patterns separated by ';' ("*.obj;*.lib;*.c"). The OK and Save buttons let
+// the operator name a new file (Save asks before replacing one); Select and Load take an
+// existing file only. Returns VAL_NO_FILE_SELECTED (path unchanged),
 // VAL_EXISTING_FILE_SELECTED or VAL_NEW_FILE_SELECTED, or a UIE_ code.
 int FileSelectPopup(const char *defaultDirectory, const char *defaultFileSpec, const char *fileTypeList,
                     const char *title, int buttonLabel, int restrictDirectory, int restrictExtension,

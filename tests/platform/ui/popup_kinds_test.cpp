@@ -1,10 +1,14 @@
 // Prompt, generic and file-selection popups answered by the responder.
+#include "ui/ui_internal.h"
 #include "ui/ui_testing.h"
 #include "ui/userint.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using ui_testing::PopupAnswer;
@@ -66,6 +70,32 @@ TEST(PopupKinds, FileSelectionTellsExistingFromNewAndKeepsThePathOnCancel) {
     responder.File(existing.toStdString());
     EXPECT_EQ(FileSelectPopup("", "", "*.*", "Select File", VAL_SELECT_BUTTON, 0, 0, 1, 0, tiny),
               UIE_BAD_VALUE);
+}
+
+// The real dialog behind the popup: OK and Save take a name that does not exist yet (a new
+// report file), Select and Load only an existing file.
+TEST(PopupKinds, FileDialogTakesANewNameWithOkAndSave) {
+    QTemporaryDir dir;
+    QString fresh = dir.filePath("new.rpt");
+    for (int button : {VAL_OK_BUTTON, VAL_SAVE_BUTTON}) {
+        auto dialog = ui_internal::MakeFileDialog(dir.path().toUtf8().constData(), "*.rpt", "*.rpt;",
+                                                  "Select Report File", button, 0, 0);
+        dialog->selectFile(fresh);
+        QTimer::singleShot(0, dialog.get(), [&dialog] { static_cast<QDialog *>(dialog.get())->accept(); });
+        // A refusal ("File not found") keeps the dialog open: give up after a while.
+        QTimer::singleShot(3000, dialog.get(), [&dialog] {
+            for (QWidget *window : QApplication::topLevelWidgets())
+                if (window->inherits("QMessageBox"))
+                    window->close();
+            dialog->reject();
+        });
+        ASSERT_EQ(dialog->exec(), QDialog::Accepted) << "button " << button;
+        EXPECT_EQ(dialog->selectedFiles().value(0), fresh);
+    }
+    for (int button : {VAL_SELECT_BUTTON, VAL_LOAD_BUTTON})
+        EXPECT_EQ(
+            ui_internal::MakeFileDialog("", "*.obj", "*.obj", "Select Object File", button, 0, 0)->fileMode(),
+            QFileDialog::ExistingFile);
 }
 
 TEST(PopupKinds, MultipleFileSelectionListsEveryChosenFile) {
