@@ -1,44 +1,20 @@
-// Sequence runs of 100, 1,000 and 10,000 steps through the run engine, with result records and a
-// no-op run callback in every slot. Each step's test sets a measurement that its limits judge.
-// The "per_step" counter is the time of one step.
-#include "testexec.h"
+// Sequence runs of 100, 1,000, 10,000 and 100,000 steps through the run engine, with result records
+// and a no-op run callback in every slot. Each step's test sets a measurement that its limits judge;
+// every tenth step has a precondition. The "per_step" counter is the time of one step: it should
+// not grow with the size of the sequence.
+#include "bench_sequences.h"
+#include "sequence_open.h"
 
 #include <benchmark/benchmark.h>
 
-#include <string>
-
 namespace {
 
-void Measure(TXTestData *data, TXTestError *) {
-    data->measurement = 5.0;
-}
-
-int NoOp(int, int, int, int) {
-    return 0;
-}
-
-// A sequence of steps whose test measures 5.0 against the limits 0 to 10.
-int BuildSequence(int steps) {
-    const int seq = TX_NewSequence();
-    for (int i = 1; i <= steps; ++i) {
-        const std::string name = "step" + std::to_string(i);
-        TX_AddTestNext(seq, name.c_str(), "", "/opt/station/bench.obj", "Measure", "", "", "", "");
-        TXStep *step = TX_FindSequence(seq)->currentStep;
-        step->testFunc = &Measure;
-        step->params = "T" + std::to_string(1000 + i);
-        step->compareType = TX_COMP_GELE;
-        step->lowLimit = 0.0;
-        step->highLimit = 10.0;
-    }
-    return seq;
-}
-
 void BM_SequenceRun(benchmark::State &state) {
-    TX_OpenEngine();
-    for (int attr = TX_ATTR_PRE_TEST_CALLBACK; attr <= TX_ATTR_BREAKPOINT_CALLBACK; ++attr)
-        tx::SetEngineAttribute(attr, &NoOp);
+    bench::OpenEngine();
     const int steps = static_cast<int>(state.range(0));
-    const int seq = BuildSequence(steps);
+    const int seq = bench::BuildSequence(steps);
+    bench::AddPreconditions(seq);
+    bench::BindSequence(seq);
     for (auto _ : state) {
         int result = -1;
         const int status = TX_RunSeqOrTest(seq, TX_RUN_SEQ_ONCE, 1, 1, &result);
@@ -55,6 +31,6 @@ void BM_SequenceRun(benchmark::State &state) {
 
 } // namespace
 
-BENCHMARK(BM_SequenceRun)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SequenceRun)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
