@@ -5,10 +5,9 @@
 #include "testexec.h"
 #include "util/module_loader.h"
 
-#include <sys/resource.h>
-
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -98,11 +97,15 @@ class ScratchFolder {
     std::string path_;
 };
 
-// The process's peak resident memory so far, in MB.
+// The process's peak resident memory so far (VmHWM: since its program started, unlike the
+// resource usage's maximum, which counts the parent's memory before the start), in MB.
 inline double PeakMegabytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+    return 0.0;
 }
 
 } // namespace bench

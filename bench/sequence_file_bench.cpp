@@ -4,6 +4,7 @@
 //
 // The fresh-process figures come from this program started again with "--fresh-open <file>": it
 // opens the file, runs it once with result records and no-op callbacks, and prints its figures.
+// "--write <steps> <file>" writes a sequence file of that many steps.
 #include "bench_sequences.h"
 #include "module_binding.h"
 #include "sequence_open.h"
@@ -198,9 +199,19 @@ BENCHMARK(BM_FreshProcessOpen)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// Writes a sequence file of a number of steps, for measuring one open by itself (under a profiler).
+int WriteSequenceFile(int steps, const char *path) {
+    bench::OpenEngine();
+    const int seq = bench::BuildSequence(steps);
+    bench::AddPreconditions(seq);
+    return TX_SaveSequenceFile(path, seq) == 0 ? 0 : 1;
+}
+
 int main(int argc, char **argv) {
     if (argc == 3 && std::string(argv[1]) == "--fresh-open")
         return FreshOpen(argv[2]);
+    if (argc == 4 && std::string(argv[1]) == "--write")
+        return WriteSequenceFile(std::atoi(argv[2]), argv[3]);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -83,6 +83,13 @@ int PutValue(IniTextStruct *object, const char *section, const char *tag, std::s
 void JoinMultiLineItems(IniSection *section);
 int WriteText(IniTextStruct *object, Ini_LinePutterFunc putter, void *destination);
 
+// Room for one more element, grown geometrically: a failed allocation throws before anything
+// changed, and a run of inserts costs linear time (an exact reserve would copy the list each time).
+template <typename Vec> void ReserveOneMore(Vec &v) {
+    if (v.size() == v.capacity())
+        v.reserve(v.capacity() < 8 ? 8 : v.capacity() * 2);
+}
+
 // Runs body, turning a failed allocation into the store's out-of-memory code.
 template <typename Body> int Guarded(Body body) {
     try {

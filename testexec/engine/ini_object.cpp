@@ -107,7 +107,7 @@ IniItem *FindItem(IniTextStruct *object, IniSection *section, std::string_view t
 void InsertSection(IniTextStruct *object, std::unique_ptr<IniSection> section) {
     IniSection *raw = section.get();
     if (object->index) // reserve first so a failed allocation leaves both lists as they were
-        object->index->reserve(object->index->size() + 1);
+        ReserveOneMore(*object->index);
     size_t pos = object->sorted ? SortedPosition(object->sections, raw->name) : object->sections.size();
     object->sections.insert(object->sections.begin() + static_cast<long>(pos), std::move(section));
     if (object->index) {
@@ -119,7 +119,7 @@ void InsertSection(IniTextStruct *object, std::unique_ptr<IniSection> section) {
 void InsertItem(IniSection *section, std::unique_ptr<IniItem> item, std::optional<size_t> position) {
     IniItem *raw = item.get();
     if (section->index)
-        section->index->reserve(section->index->size() + 1);
+        ReserveOneMore(*section->index);
     size_t pos = section->items.size();
     if (section->sorted)
         pos = SortedPosition(section->items, raw->tag);

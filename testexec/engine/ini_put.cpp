@@ -31,9 +31,9 @@ int PutValue(IniTextStruct *object, const char *section, const char *tag, std::s
             std::string_view key = item->tag;
             auto matches = [key](const IniItem *p) { return CompareNames(p->tag, key) == 0; };
             // Allocate before removing anything, so a failure leaves the section as it was.
-            found->items.reserve(found->items.size() + 1);
+            ReserveOneMore(found->items);
             if (found->index)
-                found->index->reserve(found->index->size() + 1);
+                ReserveOneMore(*found->index);
             for (size_t i = 0; i < found->items.size(); ++i) {
                 if (matches(found->items[i].get())) {
                     position = i;

@@ -94,7 +94,7 @@ struct Reader {
         section->comment = std::move(pending);
         pending.clear();
         current = section.get();
-        added.reserve(added.size() + 1);
+        ReserveOneMore(added);
         object->sections.push_back(std::move(section));
         added.push_back(current);
     }

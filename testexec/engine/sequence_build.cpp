@@ -44,8 +44,10 @@ extern "C" int TX_AddTestNext(int seqId, const char *name, const char *descripti
         step->setupFunction = setupFunction;
         step->cleanupFile = cleanupFile;
         step->cleanupFunction = cleanupFunction;
-        // After the current step; at the front of an empty sequence.
-        const int at = seq->stepNumber(seq->currentStep);
+        // After the current step; at the front of an empty sequence. Appending after the last
+        // step, as readers and builders do, needs no search.
+        const bool atEnd = !seq->steps.empty() && seq->currentStep == seq->steps.back().get();
+        const int at = atEnd ? seq->stepCount() : seq->stepNumber(seq->currentStep);
         TXStep *added = step.get();
         seq->steps.insert(seq->steps.begin() + at, std::move(step));
         seq->currentStep = added;

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <unordered_map>
 
 namespace {
 
@@ -158,21 +159,22 @@ class TextReader {
     }
 
     // Every index below Size must hold a step section; the names of the test and subsequence
-    // steps are what goto targets and conditions resolve against.
+    // steps are what goto targets and conditions resolve against (the first step of a name wins).
     void collectStepNames() {
         for (int n = 0; n < size_; ++n) {
             const bool isGoto = Ini_SectionExists(ini_, stepSection(n, "Goto").c_str());
             const std::string test = stepSection(n, "Test");
             if (!isGoto && !Ini_SectionExists(ini_, test.c_str()))
                 Fail(TX_ERR_NO_STEP_AT, n);
-            names_.push_back(isGoto ? std::nullopt : std::optional(escaped(test, "Name")));
+            if (!isGoto)
+                firstStepNamed_.try_emplace(escaped(test, "Name"), n);
         }
     }
 
     // Index of the first test or subsequence step with exactly this name, or -1.
     int resolve(const std::string &name) const {
-        const auto it = std::find(names_.begin(), names_.end(), name);
-        return it == names_.end() ? -1 : static_cast<int>(it - names_.begin());
+        const auto it = firstStepNamed_.find(name);
+        return it == firstStepNamed_.end() ? -1 : it->second;
     }
 
     void readStep(int n) {
@@ -336,7 +338,7 @@ class TextReader {
     int seqId_;
     TXSequence &seq_;
     int size_ = 0;
-    std::vector<std::optional<std::string>> names_; // per index: the step's name; none for a goto
+    std::unordered_map<std::string, int> firstStepNamed_; // name -> index of its first test step
 };
 
 struct IniDeleter {
