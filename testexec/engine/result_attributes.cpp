@@ -4,6 +4,7 @@
 
 #include <cstdarg>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -55,7 +56,7 @@ Kind KindOf(int attr) {
 
 // Address of the field an attribute names: an int, a double, a char * or a void * by its kind.
 // Null when the field lies in a test data or test error record that the record does not have.
-// The time (a std::string of the record) is handled by the callers.
+// The time (a text of the record) is handled by the callers.
 void *FieldOf(SRTestRec *rec, int attr) {
     TXTestData *data = rec->testData.get();
     TXTestError *err = rec->testError.get();
@@ -122,8 +123,13 @@ int TX_GetResultAttribute(int resultId, int attr, void *value) {
     SRTestRec *rec = SR_FindTestRec(resultId);
     if (!rec)
         return kInvalid;
-    if (attr == TX_RESULT_ATTR_TIME)
-        return CopyOut(rec->time.c_str(), static_cast<char **>(value)) ? 0 : kNoMemory;
+    if (attr == TX_RESULT_ATTR_TIME) {
+        try {
+            return CopyOut(SR_RecordTime(*rec).c_str(), static_cast<char **>(value)) ? 0 : kNoMemory;
+        } catch (const std::bad_alloc &) {
+            return kNoMemory;
+        }
+    }
     // A field of a missing test data or test error record reads as 0 or none.
     void *field = FieldOf(rec, attr);
     switch (KindOf(attr)) {
@@ -153,7 +159,7 @@ int TX_SetResultAttributeFromParmInfo(int resultId, int attr, void *valuePtr) {
     if (attr == TX_RESULT_ATTR_TIME) {
         const char *text = *static_cast<const char **>(valuePtr);
         try {
-            rec->time = text ? text : "";
+            rec->givenTime = text ? text : "";
         } catch (const std::bad_alloc &) {
             return kNoMemory;
         }

@@ -3,11 +3,14 @@
 
 #include "engine_attributes.h"
 #include "txerror_output.h"
-#include "util/utility.h"
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <iterator>
 #include <new>
+#include <string_view>
 
 namespace {
 
@@ -66,12 +69,34 @@ void ForgetDoomedRecords(SRTestRec *rec) {
     }
 }
 
-std::string TextOrEmpty(const std::optional<std::string> &s) {
-    return s ? *s : std::string();
+// A shared copy of a text. The last few texts shared are kept, so the records of a pass, which name
+// the same few files, share one copy each.
+SRSharedText Share(std::string_view text) {
+    static SRSharedText recent[4];
+    static size_t oldest = 0;
+    for (const SRSharedText &known : recent)
+        if (known && *known == text)
+            return known;
+    SRSharedText made = std::make_shared<const std::string>(text);
+    recent[oldest] = made;
+    oldest = (oldest + 1) % std::size(recent);
+    return made;
 }
 
-std::string SequenceLevelFile(const std::unique_ptr<TXStep> &func) {
-    return func ? func->file : std::string();
+SRSharedText ShareOrEmpty(const std::optional<std::string> &s) {
+    return Share(s ? std::string_view(*s) : std::string_view());
+}
+
+SRSharedText SequenceLevelFile(const std::unique_ptr<TXStep> &func) {
+    return Share(func ? std::string_view(func->file) : std::string_view());
+}
+
+std::string FormatClock(std::time_t clock, const char *format) {
+    std::tm local{};
+    localtime_r(&clock, &local);
+    char text[32];
+    const size_t length = std::strftime(text, sizeof text, format, &local);
+    return std::string(text, length);
 }
 
 // MM-DD-YYYY -> YYYY-MM-DD: characters 7 to 10, a hyphen, characters 1 and 2, characters 3 to 5.
@@ -89,19 +114,121 @@ void DebuggerBreak() {
 } // namespace
 
 SRTestRec::~SRTestRec() {
-    std::vector<std::unique_ptr<SRTestRec>> pending;
-    if (next)
-        pending.push_back(std::move(next));
-    if (firstChild)
-        pending.push_back(std::move(firstChild));
-    while (!pending.empty()) {
-        std::unique_ptr<SRTestRec> r = std::move(pending.back());
-        pending.pop_back();
-        if (r->next)
-            pending.push_back(std::move(r->next));
-        if (r->firstChild)
-            pending.push_back(std::move(r->firstChild));
+    // Each following sibling is taken off the chain before it goes, so only the children of one
+    // record (one level per nested subsequence) are ever on the stack.
+    std::unique_ptr<SRTestRec> sibling = std::move(next);
+    while (sibling)
+        sibling = std::move(sibling->next);
+}
+
+namespace {
+
+// Blocks for records (all of one size), taken from chunks of the C heap. Freed blocks are reused;
+// when the last record is gone (a run ended) the chunks go back to the heap. Under the address sanitizer
+// every record is a block of its own, so that a stale record is still caught.
+class RecordPool {
+  public:
+    void *Take() {
+        if (!free_ && !AddChunk())
+            return nullptr;
+        FreeBlock *block = free_;
+        free_ = block->next;
+        ++live_;
+        return block;
     }
+    void Give(void *p) {
+        auto *block = static_cast<FreeBlock *>(p);
+        block->next = free_;
+        free_ = block;
+        if (--live_ == 0)
+            ReleaseChunks();
+    }
+
+  private:
+    static constexpr size_t kBlocksPerChunk = 256;
+    union FreeBlock {
+        FreeBlock *next;
+        alignas(SRTestRec) unsigned char bytes[sizeof(SRTestRec)];
+    };
+    struct Chunk {
+        Chunk *next;
+        FreeBlock blocks[kBlocksPerChunk];
+    };
+
+    bool AddChunk() {
+        auto *chunk = static_cast<Chunk *>(std::malloc(sizeof(Chunk)));
+        if (!chunk)
+            return false;
+        chunk->next = chunks_;
+        chunks_ = chunk;
+        for (size_t i = kBlocksPerChunk; i-- > 0;) {
+            chunk->blocks[i].next = free_;
+            free_ = &chunk->blocks[i];
+        }
+        return true;
+    }
+    void ReleaseChunks() {
+        while (chunks_) {
+            Chunk *next = chunks_->next;
+            std::free(chunks_);
+            chunks_ = next;
+        }
+        free_ = nullptr;
+    }
+
+    Chunk *chunks_ = nullptr;
+    FreeBlock *free_ = nullptr;
+    size_t live_ = 0;
+};
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooledRecords = false;
+#else
+constexpr bool kPooledRecords = true;
+#endif
+
+// Constant-initialised and never destroyed: records that outlive it at exit keep their chunks.
+constinit RecordPool gPool;
+
+} // namespace
+
+void *SRTestRec::operator new(std::size_t size, const std::nothrow_t &) noexcept {
+    if (!kPooledRecords)
+        return ::operator new(size, std::nothrow);
+    return gPool.Take();
+}
+
+void *SRTestRec::operator new(std::size_t size) {
+    void *block = operator new(size, std::nothrow);
+    if (!block)
+        throw std::bad_alloc();
+    return block;
+}
+
+void SRTestRec::operator delete(void *block) noexcept {
+    if (!block)
+        return;
+    if (kPooledRecords)
+        gPool.Give(block);
+    else
+        ::operator delete(block);
+}
+
+std::string SR_RecordDate(const SRTestRec &record) {
+    return record.givenDate ? *record.givenDate : FormatClock(record.filledAt, "%Y-%m-%d");
+}
+
+std::string SR_RecordTime(const SRTestRec &record) {
+    return record.givenTime ? *record.givenTime : FormatClock(record.filledAt, "%H:%M:%S");
+}
+
+void SR_UseOwnTestRecords(SRTestRec *record) {
+    SR_SetTestRecData(record, SR_TYPE_TEST, -1, nullptr, nullptr); // frees what was attached
+    TX_InitTestData(&record->ownData);
+    record->ownData.userPtr = gTXRunOptions.userPtr;
+    record->ownData.userValue = gTXRunOptions.userValue;
+    TX_InitTestError(&record->ownError);
+    SR_SetTestRecData(record, SR_TYPE_TEST, -1, &record->ownData, &record->ownError);
 }
 
 SRTestRec *SR_RootTestRec() {
@@ -172,21 +299,28 @@ int SR_SetTestRecInfo(SRTestRec *record, int ownerSeqId, int type, int stepNumbe
     record->runNumber = runNumber;
     record->iteration = iteration;
     try {
-        record->time = time ? std::string(time) : TimeStr();
-        record->date = IsoDate(date ? std::string(date) : DateStr());
+        record->filledAt = std::time(nullptr);
+        if (time)
+            record->givenTime = time;
+        else
+            record->givenTime.reset();
+        if (date)
+            record->givenDate = IsoDate(date);
+        else
+            record->givenDate.reset();
 
         const int fileSeqId = ownerSeqId >= 1 ? ownerSeqId : itemSeqId;
         TXSequence *fileSeq = TX_FindSequence(fileSeqId);
         if (!fileSeq)
             return TX_ReportEngineError(TX_ERR_NO_SEQUENCE, fileSeqId);
-        record->seqFile = TextOrEmpty(fileSeq->fileName);
+        record->seqFile = ShareOrEmpty(fileSeq->fileName);
 
         TXSequence *item = TX_FindSequence(itemSeqId);
         if (!item)
             return TX_ReportEngineError(TX_ERR_NO_SEQUENCE, itemSeqId);
         switch (type) {
         case SR_TYPE_SEQUENCE:
-            record->itemFile = TextOrEmpty(item->fileName);
+            record->itemFile = ShareOrEmpty(item->fileName);
             record->numSteps = item->stepCount();
             if (record->lastResults.empty() && item->stepCount() > 0)
                 record->lastResults.assign(static_cast<size_t>(item->stepCount()), nullptr);
@@ -195,7 +329,7 @@ int SR_SetTestRecInfo(SRTestRec *record, int ownerSeqId, int type, int stepNumbe
             const TXStep *step = item->step(stepNumber);
             if (!step)
                 return TX_ReportEngineError(TX_ERR_STEP_RANGE, stepNumber, 1, item->stepCount());
-            record->itemFile = step->file;
+            record->itemFile = Share(step->file);
             break;
         }
         case SR_TYPE_SEQ_SETUP:
@@ -227,9 +361,9 @@ void SR_SetTestRecData(SRTestRec *record, int type, int elapsed, TXTestData *dat
     if (elapsed != -1)
         record->elapsed = elapsed;
     if (record->testData.get() != data)
-        record->testData.reset(data);
+        record->testData = {data, TestDataDeleter{data != &record->ownData}};
     if (record->testError.get() != err)
-        record->testError.reset(err);
+        record->testError = {err, TestErrorDeleter{err != &record->ownError}};
 }
 
 int SR_SetTestLimit(SRTestRec *record, int seqId, int stepNumber) {
@@ -241,13 +375,7 @@ int SR_SetTestLimit(SRTestRec *record, int seqId, int stepNumber) {
     const TXStep *step = seq->step(stepNumber);
     if (!step)
         return TX_ReportEngineError(TX_ERR_STEP_RANGE, stepNumber, 1, seq->stepCount());
-    std::unique_ptr<SRTestLimit> limit(new (std::nothrow) SRTestLimit);
-    if (!limit)
-        return kNoMemory;
-    limit->compType = step->compareType;
-    limit->highLimit = step->highLimit;
-    limit->lowLimit = step->lowLimit;
-    record->limit = std::move(limit);
+    record->limit = SRTestLimit{step->compareType, step->highLimit, step->lowLimit};
     return 0;
 }
 

@@ -71,16 +71,10 @@ int RunByType(int seqId, int mode, SRTestRec *seqRec, SRTestRec *item, int type,
 } // namespace
 
 int RunItem(int seqId, int mode, SRTestRec *seqRec, SRTestRec *item, int type) {
-    TXTestData *data = TX_NewTestData();
-    TXTestError *err = TX_NewTestError();
-    if (!data || !err) {
-        TX_FreeTestData(data);
-        TX_FreeTestError(err);
-        RunEndStatus() = kNoRecord;
-        return kNoRecord;
-    }
-    // The record owns both from here on; the callbacks read them through it.
-    SR_SetTestRecData(item, type, -1, data, err);
+    // The record holds both from here on; the callbacks read them through it.
+    SR_UseOwnTestRecords(item);
+    TXTestData *data = item->testData.get();
+    TXTestError *err = item->testError.get();
 
     int status = 0;
     int elapsed = 0;

@@ -17,9 +17,11 @@ struct Registry {
     int lastFoundId = -1;
 };
 
+// Constant-initialised, so that the lookups every engine call makes need no guard.
+constinit Registry gRegistry;
+
 Registry &registry() {
-    static Registry r;
-    return r;
+    return gRegistry;
 }
 
 SeqListNode *findNode(int seqId) {

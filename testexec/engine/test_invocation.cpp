@@ -4,29 +4,66 @@
 #include "util/utility.h"
 
 #include <filesystem>
+#include <memory>
+#include <new>
 #include <string>
 
 namespace {
 
-// moduleDir and moduleFile of the data record for the length of one call.
+// The folder and file name of a module file, as the test data hands them to a called function.
+struct ModuleNames {
+    std::string file; // the module file they were made from
+    std::string dir;
+    std::string base;
+};
+
+// The names of a module file. The names of the last file are kept and shared, since the steps of a
+// sequence mostly name the same module; a relative module's folder depends on the working
+// directory and is made afresh each time. Null when memory runs out.
+std::shared_ptr<const ModuleNames> NamesOf(const std::string &file) {
+    static std::shared_ptr<const ModuleNames> last;
+    if (last && last->file == file)
+        return last;
+    char *dir = TX_GetModuleDir(file.c_str());
+    char *base = TX_GetBaseFileName(file.c_str());
+    std::shared_ptr<const ModuleNames> names;
+    if (dir && base) {
+        try {
+            names = std::make_shared<const ModuleNames>(ModuleNames{file, dir, base});
+        } catch (const std::bad_alloc &) {
+        }
+    }
+    TX_Free(dir);
+    TX_Free(base);
+    if (names && !file.starts_with('.'))
+        last = names;
+    return names;
+}
+
+// moduleDir and moduleFile of the data record for the length of one call. They point at the
+// shared names, which the scope keeps alive; a text the called function put in their place is its
+// own block, freed as before.
 class ModuleScope {
   public:
-    ModuleScope(TXTestData *data, const std::string &file) : data_(data) {
-        data_->moduleDir = TX_GetModuleDir(file.c_str());
-        data_->moduleFile = TX_GetBaseFileName(file.c_str());
+    ModuleScope(TXTestData *data, const std::string &file) : data_(data), names_(NamesOf(file)) {
+        data_->moduleDir = names_ ? const_cast<char *>(names_->dir.c_str()) : nullptr;
+        data_->moduleFile = names_ ? const_cast<char *>(names_->base.c_str()) : nullptr;
     }
     ~ModuleScope() {
-        TX_Free(data_->moduleDir);
-        TX_Free(data_->moduleFile);
+        if (!names_ || data_->moduleDir != names_->dir.c_str())
+            TX_Free(data_->moduleDir);
+        if (!names_ || data_->moduleFile != names_->base.c_str())
+            TX_Free(data_->moduleFile);
         data_->moduleDir = nullptr;
         data_->moduleFile = nullptr;
     }
     ModuleScope(const ModuleScope &) = delete;
     ModuleScope &operator=(const ModuleScope &) = delete;
-    bool ok() const { return data_->moduleDir && data_->moduleFile; }
+    bool ok() const { return names_ != nullptr; }
 
   private:
     TXTestData *data_;
+    std::shared_ptr<const ModuleNames> names_;
 };
 
 // Calls a function of the setup and cleanup form with a copy of its parameters, so the function

@@ -5,15 +5,31 @@
 #include "testexec.h"
 #include "tx_pointer_set.h"
 
+#include <atomic>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 namespace {
 
+// A lock held only for one table operation: a spin on a flag costs far less than a mutex, and
+// the engine's thread practically never meets another one here.
+class SpinLock {
+  public:
+    void lock() {
+        while (flag_.test_and_set(std::memory_order_acquire))
+            std::this_thread::yield();
+    }
+    void unlock() { flag_.clear(std::memory_order_release); }
+
+  private:
+    std::atomic_flag flag_;
+};
+
 struct Allocations {
-    std::mutex lock;
+    SpinLock lock;
     TXPointerSet live;
 };
 
@@ -24,13 +40,13 @@ Allocations &allocations() {
 
 bool remember(void *p) {
     Allocations &a = allocations();
-    std::lock_guard<std::mutex> guard(a.lock);
+    std::lock_guard<SpinLock> guard(a.lock);
     return a.live.insert(p);
 }
 
 bool forget(void *p) {
     Allocations &a = allocations();
-    std::lock_guard<std::mutex> guard(a.lock);
+    std::lock_guard<SpinLock> guard(a.lock);
     return a.live.erase(p);
 }
 

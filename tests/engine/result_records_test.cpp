@@ -168,23 +168,26 @@ TEST_F(ResultTree, BadAttributeIdOrPointerGivesInvalidParameter) {
 TEST_F(ResultTree, ItemFilesAndDatesFollowTheRecordType) {
     BuildPass();
     // The type-1 record holds the date turned round, the step count and three empty slots.
-    EXPECT_EQ(pass->date, "1999-12-31");
+    EXPECT_EQ(SR_RecordDate(*pass), "1999-12-31");
     EXPECT_EQ(*pass->itemFile, "/seq/main.squ");
-    EXPECT_EQ(pass->seqFile, "/seq/main.squ");
+    EXPECT_EQ(*pass->seqFile, "/seq/main.squ");
     EXPECT_EQ(pass->numSteps, 3);
     ASSERT_EQ(pass->lastResults.size(), 3u);
     EXPECT_EQ(*pass->firstChild->itemFile, "setup.so");
     EXPECT_EQ(*items[2]->itemFile, "modtwo.so");
-    EXPECT_EQ(items[2]->seqFile, "/seq/main.squ");
-    EXPECT_EQ(items[2]->date.size(), 10u);
-    EXPECT_EQ(items[2]->date[4], '-');
+    EXPECT_EQ(*items[2]->seqFile, "/seq/main.squ");
+    const std::string date = SR_RecordDate(*items[2]), time = SR_RecordTime(*items[2]);
+    EXPECT_EQ(date.size(), 10u);
+    EXPECT_EQ(date[4], '-');
+    EXPECT_EQ(time.size(), 8u);
+    EXPECT_EQ(time[2], ':');
 
     // A sequence-level slot that holds no function gives an empty item file; an unknown type none.
     SRTestRec *extra = SR_AddNextTest(items[3]);
     EXPECT_EQ(SR_SetTestRecInfo(extra, seq, SR_TYPE_SEQ_CLEANUP, 0, seq, 0, 4, 1, nullptr, nullptr), 0);
     EXPECT_EQ(*extra->itemFile, "");
     EXPECT_EQ(SR_SetTestRecInfo(extra, seq, 9, 0, seq, 0, 4, 1, nullptr, nullptr), 0);
-    EXPECT_FALSE(extra->itemFile.has_value());
+    EXPECT_EQ(extra->itemFile, nullptr);
 
     // Errors: unknown sequence, step out of range; a short date does not read past its end.
     EXPECT_EQ(SR_SetTestRecInfo(extra, -1, SR_TYPE_TEST, 1, 999, 0, 0, 1, nullptr, nullptr),
@@ -192,7 +195,8 @@ TEST_F(ResultTree, ItemFilesAndDatesFollowTheRecordType) {
     EXPECT_EQ(SR_SetTestRecInfo(extra, seq, SR_TYPE_TEST, 4, seq, 0, 0, 1, nullptr, nullptr),
               TX_ERR_STEP_RANGE);
     EXPECT_EQ(SR_SetTestRecInfo(extra, seq, SR_TYPE_TEST, 1, seq, 0, 0, 1, "1-2", "x"), 0);
-    EXPECT_EQ(extra->date, "-1-2");
+    EXPECT_EQ(SR_RecordDate(*extra), "-1-2");
+    EXPECT_EQ(SR_RecordTime(*extra), "x");
 }
 
 TEST_F(ResultTree, LastResultsArrayHoldsEachStepsLatestRecord) {
@@ -229,7 +233,7 @@ TEST_F(ResultTree, LimitsAreKeptAsTheStepHadThem) {
     step->highLimit = 3.25;
     ASSERT_EQ(SR_SetTestLimit(items[2], seq, 2), 0);
     step->highLimit = 99.0; // later changes do not reach the record
-    ASSERT_NE(items[2]->limit, nullptr);
+    ASSERT_TRUE(items[2]->limit.has_value());
     EXPECT_EQ(items[2]->limit->compType, TX_COMP_GELE);
     EXPECT_EQ(items[2]->limit->lowLimit, -1.5);
     EXPECT_EQ(items[2]->limit->highLimit, 3.25);
@@ -270,7 +274,7 @@ TEST_F(ResultTree, SubsequenceStepBecomesASequenceRecord) {
     // Step 2 of the caller runs the subsequence: its record is refilled as a pass of the subsequence.
     ASSERT_EQ(SR_SetTestRecInfo(items[2], seq, SR_TYPE_SEQUENCE, 2, sub, 1, 2, 1, nullptr, nullptr), 0);
     EXPECT_EQ(*items[2]->itemFile, "/seq/sub.squ");
-    EXPECT_EQ(items[2]->seqFile, "/seq/main.squ");
+    EXPECT_EQ(*items[2]->seqFile, "/seq/main.squ");
     ASSERT_EQ(items[2]->lastResults.size(), 2u);
     SRTestRec *subItem = SR_AddSubTest(items[2]);
     ASSERT_EQ(SR_SetTestRecInfo(subItem, sub, SR_TYPE_TEST, 2, sub, 1, 1, 1, nullptr, nullptr), 0);
