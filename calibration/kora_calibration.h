@@ -41,7 +41,8 @@ void GetUUTNum();
 
 // ---- warm-up ------------------------------------------------------------------------
 void CAL_Warm_Up(TXTestData *data, TXTestError *err);
-// Waits whole seconds (scaled by the station's time scale) while processing events.
+// Waits whole seconds (scaled by the station's time scale) while processing events; ends
+// early when the operator aborts the run (see abortable_wait.h).
 void TimeDelay(double seconds);
 
 // ---- generator level table -----------------------------------------------------------

@@ -1,5 +1,6 @@
 // The generator warm-up: watches the output level of the instrument's generator until two
 // readings 120 s apart agree within 0.1 dB, for at most 15 minutes.
+#include "abortable_wait.h"
 #include "communication_calibration.h"
 #include "kora_calibration.h"
 #include "kora_calibration_internal.h"
@@ -60,7 +61,8 @@ void TimeDelay(double seconds) {
     for (;;) {
         long elapsed = StationSecond() - start;
         ProcessSystemEvents();
-        if (elapsed >= seconds)
+        // The operator's abort ends the wait at once; the caller looks at the flag.
+        if (elapsed >= seconds || RunAbortRequested())
             return;
         // A short pause keeps the wait from taking a whole processor core.
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -86,6 +88,10 @@ void CAL_Warm_Up(TXTestData *data, TXTestError *) {
             return;
         }
         TimeDelay(kReadingInterval);
+        if (RunAbortRequested()) {
+            FailAborted(data);
+            return;
+        }
         double reading = ReadMeter(1);
         double change = std::fabs(previous - reading);
         previous = reading;

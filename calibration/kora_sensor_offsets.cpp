@@ -1,5 +1,7 @@
 #include "kora_sensor_offsets.h"
 
+#include "abortable_wait.h"
+
 #include "calibration_station_init2.h"
 #include "kora_calibration.h"
 #include "kora_calibration_internal.h"
@@ -99,7 +101,7 @@ bool Entered(const ReferenceSensor &sensor) {
 }
 
 // Shows the panel until the operator confirms complete data with OK. False when the panel
-// cannot be shown or served.
+// cannot be shown or served, or when the operator aborts the run meanwhile.
 bool AskReferenceSensor(ReferenceSensor *sensor) {
     int panel = LoadPanel(0, PanelFile().c_str(), kSensorPanel);
     if (panel < 0)
@@ -108,7 +110,7 @@ bool AskReferenceSensor(ReferenceSensor *sensor) {
     DisplayPanel(panel);
     for (;;) {
         int eventPanel = 0, control = 0;
-        if (GetUserEvent(1, &eventPanel, &control) < 0) {
+        if (GetUserEvent(1, &eventPanel, &control) < 0 || RunAbortRequested()) {
             DiscardPanel(panel);
             return false;
         }
@@ -180,7 +182,10 @@ void Measure(TXTestData *data) {
     MessagePopup(kTitle, "Locate an 8482A power sensor.");
     ReferenceSensor sensor;
     if (!AskReferenceSensor(&sensor)) {
-        Fail(data, std::string("Cannot show panel 1 of ") + kSensorPanelFile);
+        if (RunAbortRequested())
+            FailAborted(data);
+        else
+            Fail(data, std::string("Cannot show panel 1 of ") + kSensorPanelFile);
         return;
     }
     LoadSensorTable(sensor);

@@ -4,6 +4,7 @@
 
 #include "calibration_station_init2.h"
 #include "kora_sensor_offsets.h"
+#include "shell.h"
 #include "station_files.h"
 
 #include "instr/hpe4418.h"
@@ -199,6 +200,24 @@ TEST_F(SensorOffsets, AMeterThatGivesNoReadingFailsTheStepAndKeepsTheStoredOffse
     EXPECT_EQ(run.output, "The power meter gave no reading at 1 MHz");
     EXPECT_EQ(File(kOffsetFile), "0.5,0.25,0.125\n");
     EXPECT_DOUBLE_EQ(PowerCal_temp[0], -1.0);
+}
+
+// The operator aborts the run while the sensor panel waits: the step ends at once, failed,
+// with the panel gone and nothing stored.
+TEST_F(SensorOffsets, AbortWhileThePanelWaitsEndsTheStep) {
+    PopupResponder popups;
+    popups.Ok();
+    OperatorScript operatorActions;
+    operatorActions.Then([] {
+        gAbortFlag = 1; // as the main window's abort button sets it
+        EXPECT_EQ(ui_testing::CommitControl(SensorPanel(), kSensorOk), 0);
+    });
+    StepRun run = RunStep("CAL_Sensor_Offset");
+    gAbortFlag = 0;
+    EXPECT_EQ(run.result, TX_RESULT_FAIL);
+    EXPECT_EQ(run.output, "Aborted by the operator.");
+    EXPECT_EQ(SensorPanel(), 0);
+    EXPECT_EQ(File(kOffsetFile), "");
 }
 
 } // namespace

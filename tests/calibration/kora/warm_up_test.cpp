@@ -9,6 +9,7 @@
 #include "ui/ui_testing.h"
 #include "util/utility.h"
 
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace koratest {
@@ -94,6 +95,32 @@ TEST_F(WarmUp, TimeDelayServesEventsAndCountsWholeSeconds) {
     double seconds = (Timer() - start) / kTimeScale;
     EXPECT_GE(seconds, 119.0);
     EXPECT_LT(seconds, 600.0); // a loaded machine may add a little
+}
+
+// The operator's abort 1 s into a 120 s wait (12 s of real time here) ends the step within
+// about a second, failed; a pending abort ends TimeDelay before it waits.
+TEST_F(WarmUp, AbortEndsTheWaitAtOnceAndFailsTheStep) {
+    settings::Set("time.scale", 0.1);
+    ConnectLink();
+    OpenBench();
+    MeterControl("SIM:READ -10,-10,-9,-10,-9");
+    PopupResponder popups;
+    popups.Then([](const ui_testing::PopupRecord &) {
+        QTimer::singleShot(1000, [] { gAbortFlag = 1; });
+        return ui_testing::PopupAnswer::Ok();
+    });
+    double start = Timer();
+    std::string output;
+    EXPECT_EQ(Run("KORA_Cal_v13.squ", &output), TX_RESULT_FAIL);
+    double seconds = Timer() - start;
+    EXPECT_EQ(output, "Aborted by the operator.");
+    EXPECT_GE(seconds, 1.0);
+    EXPECT_LT(seconds, 4.0);  // 1 s, the set-up waits of 0.25 s, and a loaded machine
+    EXPECT_EQ(gAbortFlag, 1); // left for the run, which asks the operator
+    start = Timer();
+    TimeDelay(120);
+    EXPECT_LT(Timer() - start, 0.5);
+    gAbortFlag = 0;
 }
 
 } // namespace
