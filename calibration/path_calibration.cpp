@@ -1,5 +1,6 @@
 // Path loss between the RF down-converter and the instrument under calibration.
 #include "calibration_station_init2.h"
+#include "station_files.h"
 
 #include "dwncnvrt.h"
 #include "instr/hpe4418.h"
@@ -61,22 +62,13 @@ std::string ResultPath() {
 
 // Writes the values, one per line in a field of 10 characters, replacing the file.
 bool WriteResult(const std::string &path, const double (&values)[kPathPoints]) {
-    std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        char line[64];
-        for (double value : values) {
-            std::snprintf(line, sizeof line, "%10.2f\n", value);
-            out << line;
-        }
-        if (!out.flush())
-            return false;
+    std::string text;
+    char line[64];
+    for (double value : values) {
+        std::snprintf(line, sizeof line, "%10.2f\n", value);
+        text += line;
     }
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    if (error)
-        std::filesystem::remove(temporary, error);
-    return !error;
+    return ReplaceFileContents(path, text);
 }
 
 void ReportFailure(const std::string &what) {

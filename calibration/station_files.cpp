@@ -1,5 +1,7 @@
 #include "station_files.h"
 
+#include "toolbox/toolbox.h"
+
 #include "settings/settings.h"
 #include "util/utility.h"
 
@@ -41,21 +43,8 @@ CalDate CalToday() {
 }
 
 bool ReplaceFileContents(const std::string &path, const std::string &contents) {
-    std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << contents;
-        if (!out.flush()) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            return false;
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    if (error)
-        std::filesystem::remove(temporary, error);
-    return !error;
+    // Through a temporary file that reaches the disk before it takes the file's place.
+    return WriteFileAtomically(path.c_str(), contents, "cal$$") == 0;
 }
 
 bool WriteNumbersLine(const std::string &path, const double *values, int count, const char *format) {

@@ -273,7 +273,9 @@ bool Set(std::string_view key, std::string_view value) {
         bytes += line + "\n";
     std::error_code error;
     std::filesystem::create_directories(snapshot.path.parent_path(), error);
-    int status = WriteFileAtomically(snapshot.path.c_str(), bytes, "station$$");
+    // The file holds the database connection and its password: only its owner reads a new
+    // one, and a mode the administrator set stays.
+    int status = WriteFileAtomically(snapshot.path.c_str(), bytes, "station$$", 0600);
     snapshot.loaded = false; // read back on next use
     if (status != 0) {
         std::cerr << snapshot.path.string() << ": cannot be written: " << GetGeneralErrorString(status)

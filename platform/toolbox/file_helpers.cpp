@@ -1,10 +1,15 @@
 #include "toolbox/toolbox.h"
 
+#include <cctype>
 #include <cerrno>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -21,6 +26,50 @@ int SyncPath(const std::string &path, int flags) {
     int result = fsync(fd) == 0 ? 0 : ToolboxErrorFromErrno(errno);
     close(fd);
     return result;
+}
+
+// True when name is prefix + 1 to 3 digits + "." + extension.
+bool IsTemporaryName(const std::string &name, const std::string &prefix, const std::string &extension) {
+    if (name.size() <= prefix.size() + extension.size() + 1 || name.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    size_t digitsEnd = name.size() - extension.size() - 1;
+    if (name[digitsEnd] != '.' || name.compare(digitsEnd + 1, std::string::npos, extension) != 0)
+        return false;
+    size_t digits = digitsEnd - prefix.size();
+    if (digits > 3)
+        return false;
+    for (size_t i = prefix.size(); i < digitsEnd; ++i)
+        if (!std::isdigit(static_cast<unsigned char>(name[i])))
+            return false;
+    return true;
+}
+
+// Removes a temporary file whose writer is gone: nobody holds its lock and it has not
+// changed for a while (a live writer holds the lock from creation until its stream closes,
+// and DeleteAndRename takes it again before the rename).
+void RemoveIfStale(const std::string &path) {
+    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return;
+    struct stat info {};
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+        std::difftime(std::time(nullptr), info.st_mtime) >= kStaleTemporarySeconds)
+        unlink(path.c_str());
+    close(fd);
+}
+
+void RemoveStaleTemporaries(const std::string &folder, const std::string &prefix,
+                            const std::string &extension) {
+    DIR *dir = opendir(folder.c_str());
+    if (dir == nullptr)
+        return;
+    std::vector<std::string> stale;
+    while (const dirent *entry = readdir(dir))
+        if (IsTemporaryName(entry->d_name, prefix, extension))
+            stale.push_back(entry->d_name);
+    closedir(dir);
+    for (const std::string &name : stale)
+        RemoveIfStale(folder + name);
 }
 
 } // namespace
@@ -61,6 +110,7 @@ int CreateAndOpenTemporaryFile(const char *folder, const char *prefix, const cha
     std::string base = *folder != '\0' ? std::string(folder) : std::string(".");
     if (base.back() != '/')
         base += '/';
+    RemoveStaleTemporaries(base, prefix, extension);
     for (int number = 0; number <= 999; ++number) {
         std::string candidate = base + prefix + std::to_string(number) + "." + extension;
         int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -69,6 +119,7 @@ int CreateAndOpenTemporaryFile(const char *folder, const char *prefix, const cha
                 continue;
             return kToolboxCouldNotCreateTempFile;
         }
+        flock(fd, LOCK_EX | LOCK_NB); // marks the file as being written (see RemoveIfStale)
         FILE *file = fdopen(fd, fopenMode);
         if (file == nullptr) {
             close(fd);
@@ -85,16 +136,24 @@ int CreateAndOpenTemporaryFile(const char *folder, const char *prefix, const cha
 int DeleteAndRename(const char *source, const char *target) {
     if (source == nullptr || target == nullptr)
         return kToolboxNullPointer;
-    if (int status = SyncPath(source, O_RDONLY); status != 0)
-        return status;
-    if (rename(source, target) != 0)
+    // The source is held (locked) from here until it has its new name, and its bytes
+    // reach the disk before the rename, so a crash leaves the old target or the new one.
+    int fd = open(source, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return ToolboxErrorFromErrno(errno);
+    flock(fd, LOCK_EX | LOCK_NB); // never waits: a stale-file check holds it only for a moment
+    int status = 0;
+    if (fsync(fd) != 0 || rename(source, target) != 0)
+        status = ToolboxErrorFromErrno(errno);
+    close(fd);
+    if (status != 0)
+        return status;
     // Make the new directory entry durable too; a failure here loses nothing.
     SyncPath(FolderOf(target), O_RDONLY | O_DIRECTORY);
     return 0;
 }
 
-int WriteFileAtomically(const char *path, const std::string &bytes, const char *tempPrefix) {
+int WriteFileAtomically(const char *path, const std::string &bytes, const char *tempPrefix, int newFileMode) {
     if (path == nullptr || tempPrefix == nullptr)
         return kToolboxNullPointer;
     std::string tempPath;
@@ -103,8 +162,15 @@ int WriteFileAtomically(const char *path, const std::string &bytes, const char *
         CreateAndOpenTemporaryFile(FolderOf(path).c_str(), tempPrefix, "TMP", "wb", &tempPath, &stream);
     if (status != 0)
         return status;
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
+    // The new file keeps the permission bits of the file it replaces.
+    struct stat target {};
+    int mode = ::stat(path, &target) == 0 ? static_cast<int>(target.st_mode & 07777) : newFileMode;
+    bool written = mode < 0 || fchmod(fileno(stream), static_cast<mode_t>(mode)) == 0;
     int writeErrno = errno;
+    if (written && std::fwrite(bytes.data(), 1, bytes.size(), stream) != bytes.size()) {
+        written = false;
+        writeErrno = errno;
+    }
     if (std::fflush(stream) != 0 && written) {
         written = false;
         writeErrno = errno;

@@ -117,8 +117,13 @@ int GetFileWritability(const char *path, int *writable);
 // extension in folder (exclusively: an existing file is never opened) and opens it
 // with fopenMode. Returns 0 with the path and the stream, -5003 when all names are
 // taken, -5004 when the file cannot be created, -65 for null arguments.
+// The stream holds a lock on the file while it is open. Temporary files of the same
+// prefix and extension that nobody holds and that have not changed for
+// kStaleTemporarySeconds were left by a writer that died: they are removed first, so
+// that they never block a later write.
 int CreateAndOpenTemporaryFile(const char *folder, const char *prefix, const char *extension,
                                const char *fopenMode, std::string *path, FILE **stream);
+inline constexpr int kStaleTemporarySeconds = 5;
 
 // Puts the file source in place of target in one step: flushes source to disk, then
 // renames it over target (the target is never removed first, so a failure leaves the
@@ -126,6 +131,9 @@ int CreateAndOpenTemporaryFile(const char *folder, const char *prefix, const cha
 int DeleteAndRename(const char *source, const char *target);
 
 // Writes bytes to path atomically: a temporary file beside path (prefix + number +
-// ".TMP"), flushed to disk, then renamed over path. On failure the temporary file is
+// ".TMP"), flushed to disk, then renamed over path, and the folder flushed. The new file
+// keeps the permission bits of the file it replaces; a new file gets newFileMode when it
+// is 0 or more (else the usual mode under the umask). On failure the temporary file is
 // removed and path is unchanged. Returns 0 or a negative code.
-int WriteFileAtomically(const char *path, const std::string &bytes, const char *tempPrefix);
+int WriteFileAtomically(const char *path, const std::string &bytes, const char *tempPrefix,
+                        int newFileMode = -1);

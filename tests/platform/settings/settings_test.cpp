@@ -4,6 +4,7 @@
 
 #include <clocale>
 #include <cmath>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 using testsupport::ReadFileBytes;
@@ -149,3 +150,17 @@ TEST(Settings, NumbersIgnoreTheUsersLocale) {
 }
 
 } // namespace
+
+// The settings file holds the database password: a new one is readable by its owner only,
+// and a mode the administrator gave it survives every later setting written.
+TEST(Settings, FileIsCreatedOwnerOnlyAndKeepsItsMode) {
+    namespace fs = std::filesystem;
+    ScopedStationHome home;
+    fs::path file = home.path() / "station.ini";
+    ASSERT_TRUE(settings::Set("db.connection", "DSN=station;PWD=secret"));
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    ASSERT_TRUE(settings::Set("time.scale", 0.5));
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
