@@ -25,6 +25,9 @@ const CallbackEntry kEditorCallbacks[] = {
     {"TestDescrCallback", TestDescrCallback},
     {"EdPathsCallback", EdPathsCallback},
     {"DatabaseEntryCallback", DatabaseEntryCallback},
+    {"PreCondEdCallback", PreCondEdCallback},
+    {"AddCondListCallback", AddCondListCallback},
+    {"AddConditionCallback", AddConditionCallback},
     {"EdSeqMenuCallback", EdSeqMenuCallback},
     {"EdSeqAboutItemCallback", EdSeqAboutItemCallback},
 };

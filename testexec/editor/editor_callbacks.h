@@ -22,6 +22,11 @@ int TestDescrCallback(int panel, int control, int event, void *callbackData, int
 int EdPathsCallback(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
 int DatabaseEntryCallback(int panel, int control, int event, void *callbackData, int eventData1,
                           int eventData2);
+int PreCondEdCallback(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
+int AddCondListCallback(int panel, int control, int event, void *callbackData, int eventData1,
+                        int eventData2);
+int AddConditionCallback(int panel, int control, int event, void *callbackData, int eventData1,
+                         int eventData2);
 void EdSeqMenuCallback(int menuBar, int menuItem, void *callbackData, int panel);
 void EdSeqAboutItemCallback(int menuBar, int menuItem, void *callbackData, int panel);
 

@@ -25,6 +25,8 @@ void EdSeqCommitPendingEdit();
 void EdSeqMoveFocus(int panel, int control);
 int EdSeqBrowseFile(int panelNumber, int control, int byKind);
 void EdSeqLayoutLimits();
+// Parses a limit field's text: any finite number (exponents allowed, surrounding blanks ignored).
+bool EdSeqParseLimit(const std::string &text, double *value);
 void EdSeqDimMaxLoops();
 void EdSeqOpenRunOptions();
 void EdSeqOpenReport();
@@ -51,15 +53,15 @@ void EdSeqShowLimits(int limitPanel, const EdSeqTestRec &rec);
 void EdSeqShowStepFuncs(const EdSeqTestRec &rec);
 void EdSeqShowAdvanced(const EdSeqTestRec &rec);
 
-// ---- Step list: changing it (insert, clipboard). Linked in when present; the editor's buttons and
-// keys do nothing without them.
-void EdSeqInsertStep(short kind) __attribute__((weak));
-void EdSeqCut() __attribute__((weak));
-void EdSeqCopy() __attribute__((weak));
-void EdSeqPaste() __attribute__((weak));
+// ---- Step list: changing it (insert, clipboard) --------------------------------------------------
+void EdSeqInsertStep(short kind);
+void EdSeqCut();
+void EdSeqCopy();
+void EdSeqPaste();
 
-// ---- Precondition editor (linked in when present) ----------------------------------------------
-int PE_SetupPreCondEd(int numTests) __attribute__((weak));
+// ---- Precondition editor -------------------------------------------------------------------------
+// Builds the line lists of every step and fills the precondition panel: 1, or 0 after a message.
+int PE_SetupPreCondEd(int numTests);
 // Resolves the step names of step test's editable precondition tree to buffer positions: 1, or 0
 // after "Could not find test %s to use as precondition for test %s".
 int PC_UpdateIndexes(int numTests, int test);

@@ -11,10 +11,8 @@
 namespace {
 
 void ShowAfter(void (*operation)()) {
-    if (operation) {
-        operation();
-        EdSeqShowStepAttrs();
-    }
+    operation();
+    EdSeqShowStepAttrs();
 }
 
 void CallFocusEvent(int panel, int control, int event) {
@@ -59,8 +57,10 @@ void EdSeqCommitPendingEdit() {
         case TESTATTR_FILE:
             GetCtrlVal(attr, TESTATTR_FILE, &value);
             EdSeqCopyField(rec.file, value);
-            SetCtrlVal(attr, TESTATTR_FILE, EdSeqShortName(rec.file, 35));
-            sEdSeqFileFullShown = 0;
+            // While the field has the focus it keeps showing whole paths, so that what is
+            // typed next is a whole path too.
+            if (!sEdSeqFileFullShown)
+                SetCtrlVal(attr, TESTATTR_FILE, EdSeqShortName(rec.file, 35));
             break;
         case TESTATTR_PARAMS:
             EdSeqGetTextCtrl(attr, TESTATTR_PARAMS, &rec.parameters);
@@ -92,8 +92,7 @@ int SeqEdCallback(int, int control, int event, void *, int, int) {
         ShowAfter(EdSeqCut);
         break;
     case EDITOR_COPY:
-        if (EdSeqCopy)
-            EdSeqCopy();
+        EdSeqCopy();
         break;
     case EDITOR_PASTE:
         ShowAfter(EdSeqPaste);
@@ -101,10 +100,9 @@ int SeqEdCallback(int, int control, int event, void *, int, int) {
     case EDITOR_INSERT_TEST:
     case EDITOR_INSERT_SUBSEQ:
     case EDITOR_INSERT_GOTO:
-        if (EdSeqInsertStep)
-            EdSeqInsertStep(control == EDITOR_INSERT_TEST     ? TX_STEP_TEST
-                            : control == EDITOR_INSERT_SUBSEQ ? TX_STEP_SUBSEQ
-                                                              : TX_STEP_GOTO);
+        EdSeqInsertStep(control == EDITOR_INSERT_TEST     ? TX_STEP_TEST
+                        : control == EDITOR_INSERT_SUBSEQ ? TX_STEP_SUBSEQ
+                                                          : TX_STEP_GOTO);
         break;
     case EDITOR_PATHS:
         EdSeqOpenPaths();
@@ -152,8 +150,7 @@ int EditorPanelCallback(int panel, int event, void *, int eventData1, int) {
         return 0;
     switch (std::toupper(eventData1 & VAL_ASCII_KEY_MASK)) {
     case 'C':
-        if (EdSeqCopy)
-            EdSeqCopy();
+        EdSeqCopy();
         return 1;
     case 'V':
         ShowAfter(EdSeqPaste);
@@ -179,8 +176,7 @@ void EdSeqMenuCallback(int, int menuItem, void *, int) {
         ShowAfter(EdSeqCut);
         break;
     case EDSEQ_MENU_COPY:
-        if (EdSeqCopy)
-            EdSeqCopy();
+        EdSeqCopy();
         break;
     case EDSEQ_MENU_PASTE:
         ShowAfter(EdSeqPaste);

@@ -20,14 +20,27 @@ void StartPendingEdit(int panelNumber, int control) {
 }
 
 void OpenPreconditionEditor() {
-    if (PE_SetupPreCondEd && PE_SetupPreCondEd(gNumTestsInSeqEd))
+    if (PE_SetupPreCondEd(gNumTestsInSeqEd))
         InstallPopup(EdPanel(EDSEQ_PRECOND));
+}
+
+bool PendingFor(int control) {
+    return sEdSeqPending.pending && sEdSeqPending.panel == EDSEQ_TESTATTR && sEdSeqPending.control == control;
 }
 
 void LeaveField(int panel, int control) {
     EdSeqTestRec *rec = Selected();
     if (!rec)
         return;
+    if (PendingFor(control)) {
+        // What was typed goes to the step it was typed for.
+        EdSeqCommitPendingEdit();
+        if (control == TESTATTR_FILE) {
+            SetCtrlVal(panel, control, EdSeqShortName(rec->file, 35));
+            sEdSeqFileFullShown = 0;
+        }
+        return;
+    }
     std::string value;
     switch (control) {
     case TESTATTR_NAME:
@@ -43,9 +56,6 @@ void LeaveField(int panel, int control) {
             GetCtrlVal(panel, control, &value);
             EdSeqCopyField(rec->file, value);
         }
-        if (sEdSeqPending.pending && sEdSeqPending.panel == EDSEQ_TESTATTR &&
-            sEdSeqPending.control == TESTATTR_FILE)
-            sEdSeqPending = {};
         SetCtrlVal(panel, control, EdSeqShortName(rec->file, 35));
         sEdSeqFileFullShown = 0;
         break;

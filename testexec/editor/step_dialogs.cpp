@@ -6,6 +6,9 @@
 #include "editor_internal.h"
 #include "ui/userint.h"
 
+#include <cctype>
+#include <charconv>
+#include <cmath>
 #include <string>
 
 namespace {
@@ -25,10 +28,23 @@ short GetShort(int panel, int control) {
     return static_cast<short>(GetInt(panel, control));
 }
 
-double GetDouble(int panel, int control) {
-    double value = 0.0;
-    GetCtrlVal(panel, control, &value);
-    return value;
+// Reads a limit field: any finite number, exponents allowed. A hidden field the operator cannot
+// see keeps the stored value. False after a message for a field that holds no finite number.
+bool ReadLimit(int panel, int control, const char *what, double stored, double *value) {
+    *value = stored;
+    std::string text;
+    GetCtrlVal(panel, control, &text);
+    if (EdSeqParseLimit(text, value))
+        return true;
+    *value = stored;
+    int visible = 1;
+    GetCtrlAttribute(panel, control, ATTR_VISIBLE, &visible);
+    if (!visible)
+        return true;
+    const std::string message = std::string("The ") + what + " \"" + text + "\" is not a finite number.";
+    MessagePopup("Limit Error", message.c_str());
+    SetActiveCtrl(panel, control);
+    return false;
 }
 
 template <size_t N> void ReadField(int panel, int control, char (&field)[N]) {
@@ -81,6 +97,23 @@ const LimitLayout kLimitLayouts[13] = {
 };
 
 } // namespace
+
+bool EdSeqParseLimit(const std::string &text, double *value) {
+    size_t start = 0, end = text.size();
+    while (start < end && std::isspace(static_cast<unsigned char>(text[start])))
+        ++start;
+    while (end > start && std::isspace(static_cast<unsigned char>(text[end - 1])))
+        --end;
+    if (start < end && text[start] == '+' && (start + 1 == end || text[start + 1] != '-'))
+        ++start;
+    double parsed = 0.0;
+    const char *first = text.data() + start, *last = text.data() + end;
+    const auto result = std::from_chars(first, last, parsed);
+    if (start == end || result.ec != std::errc() || result.ptr != last || !std::isfinite(parsed))
+        return false;
+    *value = parsed;
+    return true;
+}
 
 void EdSeqDimMaxLoops() {
     const int panel = EdPanel(EDSEQ_RUNOPTS);
@@ -156,9 +189,12 @@ int LimitCallback(int panel, int control, int event, void *, int, int) {
         return 0;
     EdSeqTestRec *rec = Selected();
     if (control == LIMITS_OK) {
+        double low = 0.0, high = 1.0;
+        if (!ReadLimit(panel, LIMITS_LOW, "low limit", rec ? rec->lowLimit : 0.0, &low) ||
+            !ReadLimit(panel, LIMITS_HIGH, "high limit", rec ? rec->highLimit : 1.0, &high))
+            return 0; // the dialog stays open on the field
         RemovePopup(0);
         const short type = GetShort(panel, LIMITS_COMPARE_TYPE);
-        const double low = GetDouble(panel, LIMITS_LOW), high = GetDouble(panel, LIMITS_HIGH);
         const int failsSequence = GetInt(panel, LIMITS_FAILS_SEQ);
         SetCtrlVal(EdPanel(EDSEQ_TESTATTR), TESTATTR_LIMIT_TEXT, TXCompareTypeString(type, low, high));
         if (rec) {

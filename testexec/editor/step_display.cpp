@@ -124,8 +124,9 @@ void EdSeqShowRunOptions(const EdSeqTestRec &rec) {
 
 void EdSeqShowLimits(int limitPanel, const EdSeqTestRec &rec) {
     SetCtrlVal(limitPanel, LIMITS_COMPARE_TYPE, static_cast<int>(rec.compareType));
-    SetCtrlVal(limitPanel, LIMITS_LOW, rec.lowLimit);
-    SetCtrlVal(limitPanel, LIMITS_HIGH, rec.highLimit);
+    // The limit fields show the same shortest exact form as the limit text.
+    SetCtrlVal(limitPanel, LIMITS_LOW, TXFormatLimitValue(rec.lowLimit));
+    SetCtrlVal(limitPanel, LIMITS_HIGH, TXFormatLimitValue(rec.highLimit));
     SetCtrlVal(limitPanel, LIMITS_FAILS_SEQ, rec.failsSequence ? 1 : 0);
 }
 

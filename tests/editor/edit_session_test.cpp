@@ -14,19 +14,6 @@ using ui_testing::OperatorSelectIndex;
 using ui_testing::OperatorSetValue;
 using ui_testing::PopupResponder;
 
-// Types a name into the name field of the step attribute panel.
-void TypeName(OperatorScript &script, const char *name) {
-    script.Then([name] { EXPECT_EQ(OperatorSetValue(Panel(EDSEQ_TESTATTR), TESTATTR_NAME, name), 0); });
-}
-void Commit(OperatorScript &script, int panelNumber, int control) {
-    script.Then([panelNumber, control] {
-        EXPECT_EQ(ui_testing::CommitControl(Panel(panelNumber), control), 0) << panelNumber << "/" << control;
-    });
-}
-void Select(OperatorScript &script, int index) {
-    script.Then([index] { EXPECT_EQ(OperatorSelectIndex(Panel(EDSEQ_EDITOR), EDITOR_STEP_LIST, index), 0); });
-}
-
 TEST_F(EditorTest, CancelAfterEditsAsksAndLeavesTheSequenceUntouched) {
     AddSteps({{"A"}, {"B"}});
     TX_SetSeqAttribute(seqId_, -1, TX_SEQ_ATTR_MODIFIED, 0);
@@ -96,8 +83,8 @@ TEST_F(EditorTest, OkAppliesTheEditsToTheSameSequenceAndBindsItsFunctionsAgain) 
     Commit(script, EDSEQ_TESTATTR, TESTATTR_LIMITS);
     script.Then(
         [] { EXPECT_EQ(OperatorSetValue(Panel(EDSEQ_LIMITS), LIMITS_COMPARE_TYPE, TX_COMP_GELE), 0); });
-    script.Then([] { EXPECT_EQ(OperatorSetValue(Panel(EDSEQ_LIMITS), LIMITS_LOW, 1.5), 0); });
-    script.Then([] { EXPECT_EQ(OperatorSetValue(Panel(EDSEQ_LIMITS), LIMITS_HIGH, 2.5), 0); });
+    script.Then([] { EXPECT_EQ(OperatorSetValue(Panel(EDSEQ_LIMITS), LIMITS_LOW, "1.5"), 0); });
+    script.Then([] { EXPECT_EQ(OperatorSetValue(Panel(EDSEQ_LIMITS), LIMITS_HIGH, "2.5"), 0); });
     Commit(script, EDSEQ_LIMITS, LIMITS_OK);
     script.Then([] {
         EXPECT_EQ(ui_testing::CtrlText(Panel(EDSEQ_TESTATTR), TESTATTR_LIMIT_TEXT),

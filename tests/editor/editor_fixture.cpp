@@ -62,6 +62,54 @@ void EditorTest::AddSteps(const std::vector<StepSpec> &steps) {
                   0);
 }
 
+void Commit(ui_testing::OperatorScript &script, int panelNumber, int control) {
+    script.Then([panelNumber, control] {
+        EXPECT_EQ(ui_testing::CommitControl(Panel(panelNumber), control), 0) << panelNumber << "/" << control;
+    });
+}
+
+void Set(ui_testing::OperatorScript &script, int panelNumber, int control, int value) {
+    script.Then([=] {
+        EXPECT_EQ(ui_testing::OperatorSetValue(Panel(panelNumber), control, value), 0)
+            << panelNumber << "/" << control;
+    });
+}
+
+void SetText(ui_testing::OperatorScript &script, int panelNumber, int control, const char *text) {
+    const std::string value = text;
+    script.Then([=] {
+        EXPECT_EQ(ui_testing::OperatorSetValue(Panel(panelNumber), control, value.c_str()), 0)
+            << panelNumber << "/" << control;
+    });
+}
+
+void TypeName(ui_testing::OperatorScript &script, const char *name) {
+    SetText(script, EDSEQ_TESTATTR, TESTATTR_NAME, name);
+}
+
+void Select(ui_testing::OperatorScript &script, int index) {
+    script.Then([index] {
+        EXPECT_EQ(ui_testing::OperatorSelectIndex(Panel(EDSEQ_EDITOR), EDITOR_STEP_LIST, index), 0) << index;
+    });
+}
+
+void CancelEdits(ui_testing::OperatorScript &script, ui_testing::PopupResponder &popups) {
+    popups.Yes();
+    Commit(script, EDSEQ_EDITOR, EDITOR_CANCEL);
+}
+
+std::vector<std::string> ListLabels(int panel, int control) {
+    int count = 0;
+    GetNumListItems(panel, control, &count);
+    std::vector<std::string> labels;
+    for (int i = 0; i < count; ++i) {
+        std::string label;
+        GetLabelFromIndex(panel, control, i, &label);
+        labels.push_back(label);
+    }
+    return labels;
+}
+
 std::vector<std::string> EditorTest::StepNames() const {
     std::vector<std::string> names;
     for (const auto &step : Seq()->steps)

@@ -19,6 +19,19 @@ inline int Panel(int number) {
     return gEdSeqPanelHandle[number];
 }
 
+// Operator actions the scripts use; a refused injection fails the test.
+void Commit(ui_testing::OperatorScript &script, int panelNumber, int control);
+void Set(ui_testing::OperatorScript &script, int panelNumber, int control, int value);
+void SetText(ui_testing::OperatorScript &script, int panelNumber, int control, const char *text);
+// Types a name into the name field of the step attribute panel.
+void TypeName(ui_testing::OperatorScript &script, const char *name);
+// Selects a row of the main window's step list.
+void Select(ui_testing::OperatorScript &script, int index);
+// Ends the editor with Cancel, answering the discard question with yes.
+void CancelEdits(ui_testing::OperatorScript &script, ui_testing::PopupResponder &popups);
+// The labels of a list box.
+std::vector<std::string> ListLabels(int panel, int control);
+
 struct StepSpec {
     std::string name;
     std::string file = "edtest.obj";

@@ -16,20 +16,6 @@ using ui_testing::OperatorScript;
 using ui_testing::OperatorSetValue;
 using ui_testing::PopupResponder;
 
-void Commit(OperatorScript &script, int panelNumber, int control) {
-    script.Then([panelNumber, control] {
-        EXPECT_EQ(ui_testing::CommitControl(Panel(panelNumber), control), 0) << panelNumber << "/" << control;
-    });
-}
-void Set(OperatorScript &script, int panelNumber, int control, int value) {
-    script.Then([=] { EXPECT_EQ(OperatorSetValue(Panel(panelNumber), control, value), 0) << control; });
-}
-// Ends the editor with Cancel, answering the discard question with yes.
-void CancelEdits(OperatorScript &script, PopupResponder &popups) {
-    popups.Yes();
-    Commit(script, EDSEQ_EDITOR, EDITOR_CANCEL);
-}
-
 TEST_F(EditorTest, RunOptionsDimTheActionsForForcedModesAndTheLoopLimitWithoutALoop) {
     AddSteps({{"A"}});
     PopupResponder popups;
@@ -102,7 +88,7 @@ TEST_F(EditorTest, TheLimitsDialogFollowsTheComparisonTypeAndCancelKeepsTheStep)
         EXPECT_EQ(
             CtrlText(p, LIMITS_EXPLAIN),
             "No comparison done by Test Executive - Test\nsets status flag to indicate PASS/FAIL state.");
-        EXPECT_EQ(OperatorSetValue(p, LIMITS_LOW, 9.0), UIE_NOT_OPERABLE); // hidden
+        EXPECT_EQ(OperatorSetValue(p, LIMITS_LOW, "9"), UIE_NOT_OPERABLE); // hidden
     });
     Commit(script, EDSEQ_LIMITS, LIMITS_CANCEL);
     Commit(script, EDSEQ_TESTATTR, TESTATTR_LIMITS); // shows the stored values again
