@@ -13,9 +13,13 @@ EdSeqTestRec *Selected() {
     return sel >= 0 ? &gEditData[sel] : nullptr;
 }
 
+// Records the first change of a field. A pending change of another field is copied into its step
+// first, so that nothing typed is lost when the focus moved without its events.
 void StartPendingEdit(int panelNumber, int control) {
-    if (sEdSeqPending.pending)
+    if (sEdSeqPending.pending && sEdSeqPending.panel == panelNumber && sEdSeqPending.control == control)
         return;
+    if (sEdSeqPending.pending)
+        EdSeqCommitPendingEdit();
     sEdSeqPending = {1, panelNumber, control, EdSeqSelection()};
 }
 

@@ -1,0 +1,131 @@
+// The editor driven through the toolkit's own input path: mouse clicks and keys that move the
+// real input focus, as on a display (the injector's focus events are only a stand-in).
+#include "editor_fixture.h"
+#include "editor_internal.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace editortest {
+namespace {
+
+using ui_testing::OperatorScript;
+using ui_testing::PopupResponder;
+
+// The widget of a control (the layer tags each input widget with its panel and control).
+QWidget *Widget(int panelNumber, int control) {
+    const int panel = Panel(panelNumber);
+    for (QWidget *w : QApplication::allWidgets()) {
+        if (w->property("uiPanel").toInt() != panel || w->property("uiControl").toInt() != control)
+            continue;
+        QWidget *parent = w->parentWidget();
+        if (parent && parent->property("uiControl").isValid())
+            continue; // a list's viewport: the list itself is the control
+        return w;
+    }
+    ADD_FAILURE() << "no widget for panel " << panelNumber << " control " << control;
+    return nullptr;
+}
+
+// Makes the editor's window the active one, so that focus changes reach the widgets.
+void ActivateEditor() {
+    QWidget *window = Widget(EDSEQ_EDITOR, EDITOR_OK)->window();
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), window);
+}
+
+void Click(int panelNumber, int control) {
+    QTest::mouseClick(Widget(panelNumber, control), Qt::LeftButton);
+}
+
+void ClickListRow(int panelNumber, int control, int row) {
+    auto *list = qobject_cast<QListWidget *>(Widget(panelNumber, control));
+    ASSERT_NE(list, nullptr);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+}
+
+// Replaces the text of a field by typing, as the operator does with the field focused.
+void Retype(int panelNumber, int control, const QString &text) {
+    QWidget *field = Widget(panelNumber, control);
+    ASSERT_TRUE(field->hasFocus());
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, text);
+}
+
+TEST_F(EditorTest, OpeningTheEditorAndClickingOkKeepsTheGeneralPurposeText) {
+    AddSteps({{"A"}, {"B"}});
+    TX_SetSeqAttribute(seqId_, -1, TX_SEQ_ATTR_GENERAL_PURPOSE, "calibration key 7");
+    TX_SetSeqAttribute(seqId_, -1, TX_SEQ_ATTR_FILE_NAME, "/station/seq/level.squ");
+    const TXStep *first = Seq()->steps[0].get();
+    OperatorScript script;
+    script.Then([] {
+        ActivateEditor();
+        EXPECT_TRUE(Widget(EDSEQ_TESTATTR, TESTATTR_FUNCTION)->hasFocus());
+        EXPECT_EQ(gSeqEditsExist, 0);
+        Click(EDSEQ_EDITOR, EDITOR_OK); // the function field loses the focus: an edit
+    });
+    EXPECT_EQ(RunEditor(), 0);
+    EXPECT_NE(Seq()->steps[0].get(), first); // the sequence was rebuilt
+    EXPECT_EQ(Seq()->generalPurpose.value_or("(none)"), "calibration key 7");
+    EXPECT_EQ(Seq()->fileName.value_or("(none)"), "/station/seq/level.squ");
+    EXPECT_EQ(StepNames(), (std::vector<std::string>{"A", "B"}));
+}
+
+TEST_F(EditorTest, AModuleFileTypedForEachStepGoesToThatStep) {
+    // Paths longer than the field's short form, so that the whole path shows only in the focus.
+    const std::string dir = "/station/modules/calibration/old/";
+    AddSteps({{"A", dir + "first_step.obj"}, {"B", dir + "second_step.obj"}, {"C", dir + "third_step.obj"}});
+    PopupResponder popups;
+    popups.Ok(); // the new files do not exist
+    OperatorScript script;
+    script.Then([dir] {
+        ActivateEditor();
+        Click(EDSEQ_TESTATTR, TESTATTR_FILE);
+        Retype(EDSEQ_TESTATTR, TESTATTR_FILE, "/new/first.obj");
+        QTest::keyClick(Widget(EDSEQ_TESTATTR, TESTATTR_FILE), Qt::Key_Down);
+        EXPECT_EQ(EdSeqSelection(), 1);
+        EXPECT_STREQ(gEditData[0].file, "/new/first.obj");
+        // The focused field shows the next step's whole path, ready to be typed over.
+        EXPECT_EQ(ui_testing::CtrlText(Panel(EDSEQ_TESTATTR), TESTATTR_FILE), dir + "second_step.obj");
+        Retype(EDSEQ_TESTATTR, TESTATTR_FILE, "/new/second.obj");
+        ClickListRow(EDSEQ_EDITOR, EDITOR_STEP_LIST, 2);
+        EXPECT_EQ(EdSeqSelection(), 2);
+        EXPECT_STREQ(gEditData[1].file, "/new/second.obj");
+        EXPECT_EQ(gEditData[2].file, dir + "third_step.obj");
+        EXPECT_EQ(ui_testing::CtrlText(Panel(EDSEQ_TESTATTR), TESTATTR_FILE),
+                  EdSeqShortName((dir + "third_step.obj").c_str(), 35)); // the focus left the field
+        Click(EDSEQ_EDITOR, EDITOR_OK);
+    });
+    EXPECT_EQ(RunEditor(), 0);
+    EXPECT_EQ(popups.Last().title, "Loading Tests Warning");
+    ASSERT_EQ(Seq()->stepCount(), 3);
+    EXPECT_EQ(Seq()->steps[0]->file, "/new/first.obj");
+    EXPECT_EQ(Seq()->steps[1]->file, "/new/second.obj");
+    EXPECT_EQ(Seq()->steps[2]->file, dir + "third_step.obj");
+}
+
+TEST_F(EditorTest, ANameTypedBeforeAClickOnAnotherStepStaysWithItsStep) {
+    AddSteps({{"A"}, {"B"}});
+    OperatorScript script;
+    script.Then([] {
+        ActivateEditor();
+        Click(EDSEQ_TESTATTR, TESTATTR_NAME);
+        Retype(EDSEQ_TESTATTR, TESTATTR_NAME, "Renamed");
+        ClickListRow(EDSEQ_EDITOR, EDITOR_STEP_LIST, 1);
+        EXPECT_STREQ(gEditData[0].name, "Renamed");
+        EXPECT_STREQ(gEditData[1].name, "B");
+        EXPECT_EQ(ui_testing::CtrlText(Panel(EDSEQ_TESTATTR), TESTATTR_NAME), "B");
+        Click(EDSEQ_EDITOR, EDITOR_OK);
+    });
+    EXPECT_EQ(RunEditor(), 0);
+    EXPECT_EQ(StepNames(), (std::vector<std::string>{"Renamed", "B"}));
+}
+
+} // namespace
+} // namespace editortest
