@@ -110,6 +110,17 @@ std::vector<std::string> ListLabels(int panel, int control) {
     return labels;
 }
 
+PCNode *EditorTest::RequirePass(int step, const char *name) {
+    auto condition = std::make_unique<PCNode>();
+    condition->type = PC_CONDITION;
+    condition->required = 1;
+    condition->name = name;
+    PCNode *made = condition.get();
+    Seq()->preconditions.resize(static_cast<size_t>(Seq()->stepCount()));
+    Seq()->preconditions[static_cast<size_t>(step)] = std::move(condition);
+    return made;
+}
+
 std::vector<std::string> EditorTest::StepNames() const {
     std::vector<std::string> names;
     for (const auto &step : Seq()->steps)

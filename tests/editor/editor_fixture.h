@@ -45,6 +45,8 @@ class EditorTest : public ::testing::Test {
 
     // Adds test steps to the fixture's sequence.
     void AddSteps(const std::vector<StepSpec> &steps);
+    // Gives step `step` (0-based) the precondition "PASS name"; returns the condition.
+    PCNode *RequirePass(int step, const char *name);
     TXSequence *Seq() const { return TX_FindSequence(seqId_); }
     // Runs the editor on the fixture's sequence; the script plays the operator.
     int RunEditor() { return TX_RunEditSequence(&seqId_, 0); }

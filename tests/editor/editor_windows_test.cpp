@@ -190,12 +190,7 @@ TEST_F(EditorTest, NavigationKeysInTheAttributePanelMoveTheStepSelection) {
 
 TEST_F(EditorTest, ValidationResolvesPreconditionNamesAndRefusesAMissingOne) {
     AddSteps({{"A"}, {"B"}, {"C"}});
-    auto condition = std::make_unique<PCNode>();
-    condition->type = PC_CONDITION;
-    condition->name = "B";
-    condition->stepIndex = 7; // stale: validation resolves it again
-    Seq()->preconditions.resize(3);
-    Seq()->preconditions[2] = std::move(condition);
+    RequirePass(2, "B")->stepIndex = 7; // stale: validation resolves it again
     PopupResponder popups;
     popups.Ok();
     OperatorScript script;

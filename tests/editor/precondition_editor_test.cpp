@@ -215,11 +215,7 @@ TEST_F(EditorTest, ThePreconditionEditorBuildsATreeWithItsButtonsAndTheAddCondit
 
 TEST_F(EditorTest, PreconditionLinesOfEveryStepStayUntilOkWhichRefusesAFaultyStep) {
     AddSteps({{"A"}, {"B"}, {"C"}});
-    auto condition = std::make_unique<PCNode>();
-    condition->type = PC_CONDITION;
-    condition->name = "A";
-    Seq()->preconditions.resize(3);
-    Seq()->preconditions[1] = std::move(condition);
+    RequirePass(1, "A");
     PopupResponder popups;
     popups.Ok();
     OperatorScript script;
@@ -254,11 +250,7 @@ TEST_F(EditorTest, PreconditionLinesOfEveryStepStayUntilOkWhichRefusesAFaultySte
 
 TEST_F(EditorTest, CancelInThePreconditionEditorKeepsTheTrees) {
     AddSteps({{"A"}, {"B"}});
-    auto condition = std::make_unique<PCNode>();
-    condition->type = PC_CONDITION;
-    condition->name = "A";
-    Seq()->preconditions.resize(2);
-    Seq()->preconditions[1] = std::move(condition);
+    RequirePass(1, "A");
     PopupResponder popups;
     OperatorScript script;
     Select(script, 1);

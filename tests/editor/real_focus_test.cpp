@@ -2,6 +2,8 @@
 // real input focus, as on a display (the injector's focus events are only a stand-in).
 #include "editor_fixture.h"
 #include "editor_internal.h"
+#include "sequence_open.h"
+#include "temp_dir.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -56,6 +58,84 @@ void Retype(int panelNumber, int control, const QString &text) {
     ASSERT_TRUE(field->hasFocus());
     QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(field, text);
+}
+
+// Clicks a field and types its new text.
+void TypeInto(int panelNumber, int control, const QString &text) {
+    Click(panelNumber, control);
+    Retype(panelNumber, control, text);
+}
+
+void SavePicture(int panelNumber, const std::string &name) {
+    EXPECT_TRUE(ui_testing::SavePanelImage(Panel(panelNumber), testsupport::BuildDir() + "/" + name));
+}
+
+TEST_F(EditorTest, ASequenceBuiltFromNothingWithPreconditionsIsSavedAndOpensAgain) {
+    TX_UnregisterSequence(seqId_);
+    seqId_ = -1;
+    testsupport::TempDir dir;
+    const std::string file = dir.file("built.squ");
+    OperatorScript script;
+    script.Then([] {
+        ActivateEditor();
+        const char *names[] = {"Connect", "Warm-up", "Level"};
+        for (const char *name : names) {
+            Click(EDSEQ_EDITOR, EDITOR_INSERT_TEST);
+            Retype(EDSEQ_TESTATTR, TESTATTR_NAME, name); // the new step's name field has the focus
+            TypeInto(EDSEQ_TESTATTR, TESTATTR_FUNCTION, "PassTest");
+            TypeInto(EDSEQ_TESTATTR, TESTATTR_FILE, "edtest.obj");
+        }
+        Click(EDSEQ_TESTATTR, TESTATTR_PRECOND);
+        ASSERT_TRUE(ui_testing::IsPopupInstalled(Panel(EDSEQ_PRECOND)));
+        EXPECT_EQ(ui_testing::CtrlText(Panel(EDSEQ_PRECOND), PRECOND_STEP_LIST), "Level");
+        Click(EDSEQ_PRECOND, PRECOND_INSERT_ALL_OF);
+        Click(EDSEQ_PRECOND, PRECOND_INSERT_AFTER);
+        Click(EDSEQ_PRECOND, PRECOND_ADD_CONDITIONS);
+        const int add = Panel(EDSEQ_ADDCOND);
+        ASSERT_TRUE(ui_testing::IsPopupInstalled(add));
+        EXPECT_EQ(ui_testing::OperatorToggleCheck(add, ADDCOND_STEP_LIST, 0), 0);
+        EXPECT_EQ(ui_testing::OperatorToggleCheck(add, ADDCOND_STEP_LIST, 1), 0);
+        SavePicture(EDSEQ_ADDCOND, "editor_add_conditions.png");
+        Click(EDSEQ_ADDCOND, ADDCOND_ADD);
+        SavePicture(EDSEQ_PRECOND, "editor_preconditions.png");
+        Click(EDSEQ_PRECOND, PRECOND_OK);
+        SavePicture(EDSEQ_EDITOR, "editor_built_sequence.png");
+        Click(EDSEQ_EDITOR, EDITOR_OK);
+    });
+    ASSERT_EQ(RunEditor(), 0);
+    ASSERT_GT(seqId_, 0);
+    ASSERT_EQ(TX_SaveSequenceCopy(seqId_, file.c_str(), 0), 0);
+    ASSERT_EQ(TX_CloseSequence(seqId_, 0, 0), 0);
+    seqId_ = -1;
+
+    ASSERT_EQ(TX_OpenSequence(file.c_str(), 0, 0, &seqId_), 0);
+    EXPECT_EQ(StepNames(), (std::vector<std::string>{"Connect", "Warm-up", "Level"}));
+    for (const auto &step : Seq()->steps)
+        EXPECT_NE(step->testFunc, nullptr) << step->name;
+    EXPECT_STREQ(TX_GetTestPreconditions(seqId_, 2, ""), "ALL OF\n  PASS Connect\n  PASS Warm-up\n");
+    EXPECT_STREQ(TX_GetTestPreconditions(seqId_, 0, ""), "");
+
+    PopupResponder popups;
+    popups.Yes(); // leaving the function field for the list counts as an edit
+    OperatorScript again;
+    again.Then([] {
+        ActivateEditor();
+        ClickListRow(EDSEQ_EDITOR, EDITOR_STEP_LIST, 2);
+        Click(EDSEQ_TESTATTR, TESTATTR_PRECOND);
+        EXPECT_EQ(ListLabels(Panel(EDSEQ_PRECOND), PRECOND_LINE_LIST),
+                  (std::vector<std::string>{"ALL OF:", "    PASS Connect", "    PASS Warm-up"}));
+        Click(EDSEQ_PRECOND, PRECOND_CANCEL);
+        Click(EDSEQ_TESTATTR, TESTATTR_LIMITS);
+        const int limits = Panel(EDSEQ_LIMITS);
+        EXPECT_EQ(ui_testing::OperatorSetValue(limits, LIMITS_COMPARE_TYPE, TX_COMP_GELE), 0);
+        EXPECT_EQ(ui_testing::OperatorSetValue(limits, LIMITS_LOW, "2e-07"), 0);
+        EXPECT_EQ(ui_testing::OperatorSetValue(limits, LIMITS_HIGH, "1.0000005"), 0);
+        SavePicture(EDSEQ_LIMITS, "editor_limits.png");
+        Click(EDSEQ_LIMITS, LIMITS_CANCEL);
+        Click(EDSEQ_EDITOR, EDITOR_CANCEL);
+    });
+    EXPECT_EQ(RunEditor(), TX_WARN_EDIT_CANCELLED);
+    EXPECT_EQ(popups.Last().title, "Cancel Edits");
 }
 
 TEST_F(EditorTest, OpeningTheEditorAndClickingOkKeepsTheGeneralPurposeText) {

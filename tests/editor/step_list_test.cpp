@@ -10,16 +10,6 @@ namespace {
 using ui_testing::OperatorScript;
 using ui_testing::PopupResponder;
 
-// Gives step `step` (0-based) of the fixture's sequence the precondition "PASS name".
-void RequirePass(TXSequence *seq, int step, const char *name) {
-    auto condition = std::make_unique<PCNode>();
-    condition->type = PC_CONDITION;
-    condition->required = 1;
-    condition->name = name;
-    seq->preconditions.resize(static_cast<size_t>(seq->stepCount()));
-    seq->preconditions[static_cast<size_t>(step)] = std::move(condition);
-}
-
 std::vector<std::string> EditorList() {
     return ListLabels(Panel(EDSEQ_EDITOR), EDITOR_STEP_LIST);
 }
@@ -63,7 +53,7 @@ TEST_F(EditorTest, InsertingIntoAnEmptySequencePutsTheStepFirstInBothRingPositio
 
 TEST_F(EditorTest, InsertedStepsKeepEveryStepsPreconditionsWithIt) {
     AddSteps({{"A"}, {"B"}, {"C"}});
-    RequirePass(Seq(), 2, "A");
+    RequirePass(2, "A");
     PopupResponder popups;
     popups.Ok(); // the subsequence names no file yet
     OperatorScript script;
@@ -100,7 +90,7 @@ TEST_F(EditorTest, InsertedStepsKeepEveryStepsPreconditionsWithIt) {
 
 TEST_F(EditorTest, CutAndPasteMoveAStepWithItsPreconditions) {
     AddSteps({{"A"}, {"B"}, {"C"}});
-    RequirePass(Seq(), 2, "A");
+    RequirePass(2, "A");
     PopupResponder popups;
     OperatorScript script;
     Select(script, 2);
