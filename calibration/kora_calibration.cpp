@@ -45,6 +45,9 @@ void RegisterKoraCalibrationModule() {
         {"CAL_T1700_T1818", kModuleFormTest, test(&CAL_T1700_T1818)},
         {"CAL_T1820_T1938", kModuleFormTest, test(&CAL_T1820_T1938)},
         {"CAL_T2000_T2116", kModuleFormTest, test(&CAL_T2000_T2116)},
+        {"IF_Gain_Cal", kModuleFormTest, test(&IF_Gain_Cal)},
+        {"SA_Normalize", kModuleFormTest, test(&SA_Normalize)},
+        {"CAL_T2120_T2145", kModuleFormTest, test(&CAL_T2120_T2145)},
     };
     RegisterBuiltinModule("KORA Calibration", functions, static_cast<int>(std::size(functions)));
 

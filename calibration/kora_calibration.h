@@ -72,5 +72,23 @@ void CAL_T2000_T2116(TXTestData *data, TXTestError *err);
 constexpr int kLevellingMoves = 500; // 0.02 dB each: 10 dB
 int Gen_power_adjust(double frequencyHz, double level, int index, std::string *error = nullptr);
 
+// ---- analyzer self-calibrations -------------------------------------------------------
+// Longest poll of a self-calibration's state (station seconds) before the step fails.
+constexpr double kSelfCalLimit = 600.0;
+void IF_Gain_Cal(TXTestData *data, TXTestError *err);
+void SA_Normalize(TXTestData *data, TXTestError *err);
+
+// ---- resolution-bandwidth filters and the analyzer trace -------------------------------
+constexpr int kFilters = 6;
+extern double Fin_freq_adj[kFilters]; // centre offset of each filter, kHz
+extern double marker1_freq;           // Hz: the peak's or the response's centre
+extern double marker1_level;          // dBm: the peak
+void CAL_T2120_T2145(TXTestData *data, TXTestError *err);
+// Fetches one analyzer trace of span spanHz around centreHz and sets the markers: mode 0 the
+// peak, mode 1 the peak's level and the centre between the points dropDb below it, any other
+// mode none. 0, or -1 with a message naming the command when the trace did not come, cannot
+// be read, or (mode 1) holds no whole response.
+int Trace_Response(double centreHz, double spanHz, double dropDb, int mode, std::string *error = nullptr);
+
 // Registers module "KORA Calibration" and the callbacks of its panels.
 void RegisterKoraCalibrationModule();

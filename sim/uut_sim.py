@@ -67,6 +67,7 @@ Test controls, commands of the shell that no real instrument has:
                                     (-1: they never finish; 0: their own)
   sim::set selfcal_step <s>         seconds per self-calibration state
   sim::set ifgain <value>           the value of ::Analyzer::State(stat_ifgain)
+  sim::set trace <numbers...>       the next "Analyzer trace" answers these numbers
   sim::set reply <mode> <words...>  commands starting with these words answer
                                     normally, not at all (silent) or with text
                                     that is no number (garbled)
@@ -201,6 +202,7 @@ class Instrument:
         self.normalized = False
         self.ifgain_done = False
         self.reply_modes = []  # (words, mode)
+        self.trace_scripts = []  # answers of the next traces
         self.gen_output = gen_output
         self.gen_frequency = gen_frequency
         self.tcxo_error = tcxo_error
@@ -560,6 +562,8 @@ class Instrument:
 
     def trace(self):
         """Point count, then the levels of a sweep of the span around the receiver's frequency."""
+        if self.trace_scripts:
+            return self.trace_scripts.pop(0)
         self.selfcal_state()
         number = FILTERS[self.analyzer["rbw"]][0] if self.analyzer["rbw"] in FILTERS else 1
         bandwidth = next(bw for bw, spec in FILTERS.items() if spec[0] == number)
@@ -613,6 +617,9 @@ class Instrument:
         if len(args) >= 2 and args[0] == "reply" and args[1] in ("normal", "silent", "garbled"):
             words = args[2:]
             self.reply_modes = [(w, m) for w, m in self.reply_modes if w != words] + [(words, args[1])]
+            return ""
+        if len(args) >= 2 and args[0] == "trace":
+            self.trace_scripts.append(" ".join(args[1:]))
             return ""
         if len(args) == 3 and args[0] == "filter_gain":
             self.filter_gain_extra[to_int(args[1])] = to_float(args[2])

@@ -1,0 +1,186 @@
+// The analyzer's self-calibrations, the trace markers and the filter centring against the
+// instrument simulator, whose filters show the bench generator's carrier off their centre
+// by offsets of their own.
+#include "kora_fixture.h"
+
+#include "calibration_station_init2.h"
+#include "communication_calibration.h"
+#include "kora_calibration.h"
+#include "run_engine.h"
+
+#include "instr/session.h"
+#include "settings/settings.h"
+#include "ui/ui_testing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <regex>
+
+namespace koratest {
+namespace {
+
+using ui_testing::PopupResponder;
+
+class Analyzer : public KoraTest {
+  protected:
+    void SetUp() override {
+        KoraTest::SetUp();
+        settings::Set("time.scale", 0.01);
+        ConnectLink();
+        OpenBench();
+        CharacteriseBench();
+        FeedReceiver(500e6);
+        Sim("set selfcal_step 0.01");
+    }
+    void Sim(const std::string &control) { InstrumentCommand(ShellPort(), "sim::" + control); }
+    bool GeneratorOn() {
+        std::string answer;
+        EXPECT_EQ(InstrQuery(gen_handle2, "OUTP?", &answer), 0);
+        return answer == "1";
+    }
+};
+
+TEST_F(Analyzer, SelfCalibrationsPassOnlyOnTheirOwnFinalStates) {
+    const struct {
+        const char *function;
+        int end; // the instrument's final state; 0 its own
+        int result;
+        const char *output;
+    } cases[] = {
+        {"IF_Gain_Cal", 0, TX_RESULT_PASS, ""},
+        {"IF_Gain_Cal", 27, TX_RESULT_PASS, ""},
+        {"IF_Gain_Cal", 8, TX_RESULT_FAIL, "IF Gain Calibration failed.\nCal Complete"},
+        {"SA_Normalize", 0, TX_RESULT_PASS, ""},
+        {"SA_Normalize", 27, TX_RESULT_FAIL, "Normalization failed.\nGain Calibration Skipped"},
+        {"SA_Normalize", 9, TX_RESULT_FAIL, "Normalization failed.\nCal Error"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.function) + " " + std::to_string(c.end));
+        Sim("set selfcal_end " + std::to_string(c.end));
+        std::string output;
+        EXPECT_EQ(RunProcedure(c.function, "", &output), c.result);
+        EXPECT_EQ(output, c.output);
+    }
+    EXPECT_EQ(SimValues(ShellPort(), "ifgain_done"), std::vector<double>{1});
+    EXPECT_EQ(SimValues(ShellPort(), "normalized"), std::vector<double>{1});
+    std::vector<std::string> wire = Wire();
+    auto start = std::find(wire.begin(), wire.end(), "::Screens::Show . AnalyzerCal_Screen");
+    ASSERT_NE(start, wire.end());
+    EXPECT_EQ(*(start + 1), "Analyzer normalize 2");
+    EXPECT_EQ(*(start + 2), "Analyzer norm");
+}
+
+TEST_F(Analyzer, SelfCalibrationThatNeverEndsOrDoesNotAnswerFails) {
+    settings::Set("time.scale", 0.001); // the limit: 0.6 s
+    Sim("set selfcal_end -1");
+    std::string output;
+    EXPECT_EQ(RunProcedure("IF_Gain_Cal", "", &output), TX_RESULT_FAIL);
+    EXPECT_EQ(output, "IF Gain Calibration failed.\nThe self-calibration did not finish within 600 s "
+                      "(last state: Gain Adjust Done).");
+
+    Sim("set selfcal_end 0");
+    Sim("set reply silent Analyzer norm");
+    EXPECT_EQ(RunProcedure("SA_Normalize", "", &output), TX_RESULT_FAIL);
+    EXPECT_EQ(output, "Normalization failed.\nNo reply from the instrument to \"Analyzer norm\".");
+
+    Sim("set reply garbled Analyzer norm");
+    EXPECT_EQ(RunProcedure("SA_Normalize", "", &output), TX_RESULT_FAIL);
+    EXPECT_EQ(
+        output.rfind("Normalization failed.\nThe instrument's reply to \"Analyzer norm\" cannot be read", 0),
+        0u)
+        << output;
+}
+
+// Markers on scripted ten-point traces of 2000 Hz around 500 MHz: point i at 499 999 000 Hz
+// plus i x 200 Hz.
+TEST_F(Analyzer, TraceMarkers) {
+    const struct {
+        const char *trace;
+        int mode;
+        double drop;
+        double freq, level;
+        const char *error;
+    } cases[] = {
+        // The last point takes no part in the peak search.
+        {"10 -90 -80 -70 -5 -60 -50 -40 -30 -20 0", 0, 0, 499999600, -5, ""},
+        // A tie between a point and its outer neighbour puts the edge on the neighbour.
+        {"10 -90 -20 -12 0 -3 -12 -90 -95 -95 -95", 1, 6, 499999600, 0, ""},
+        {"10 -90 -90 -90 -90 -90 -90 -90 -90 0 -1", 1, 6, 0, 0,
+         "The filter response runs off the end of the analyzer trace."},
+        {"5 -90 -80", 0, 0, 0, 0, "The instrument's reply to \"Analyzer trace\" cannot be read as a trace."},
+        {"1 -90", 0, 0, 0, 0, "The instrument's reply to \"Analyzer trace\" cannot be read as a trace."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.trace);
+        Sim(std::string("set trace ") + c.trace);
+        marker1_freq = marker1_level = 0;
+        std::string error;
+        int status = Trace_Response(500e6, 2000, c.drop, c.mode, &error);
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(status, *c.error ? -1 : 0);
+        if (!*c.error) {
+            EXPECT_DOUBLE_EQ(marker1_freq, c.freq);
+            EXPECT_DOUBLE_EQ(marker1_level, c.level);
+        }
+    }
+    Sim("set reply silent Analyzer trace");
+    std::string error;
+    EXPECT_EQ(Trace_Response(500e6, 2000, 0, 0, &error), -1);
+    EXPECT_EQ(error, "No reply from the instrument to \"Analyzer trace\".");
+}
+
+// The six steps in order: each filter ends centred in the instrument, and the last step writes
+// all six offsets and saves them.
+TEST_F(Analyzer, FiltersAreCentredAndSaved) {
+    std::vector<std::pair<std::string, std::string>> steps;
+    for (const char *step : {"T2120", "T2125", "T2130", "T2135", "T2140", "T2145"})
+        steps.push_back({"CAL_T2120_T2145", step});
+    int seq = BuildSequence(steps);
+    PopupResponder popups;
+    popups.Ok().Ok().Ok();
+    for (int n = 1; n <= 6; ++n) {
+        std::string output;
+        EXPECT_EQ(RunStep(seq, n, &output), TX_RESULT_PASS) << n << ": " << output;
+    }
+    EXPECT_EQ(popups.Records()[0].title, "User action");
+    std::vector<std::string> wire = WireEndingWith("anlz_cal save");
+    const double windows[] = {4, 60, 2000, 400, 6000, 80000};
+    for (int f = 1; f <= 6; ++f) {
+        SCOPED_TRACE(f);
+        EXPECT_LE(std::fabs(SimValues(ShellPort(), "filter_centre " + std::to_string(f)).at(0)),
+                  windows[f - 1]);
+        EXPECT_NE(Fin_freq_adj[f - 1], 0.0);
+    }
+    ASSERT_GE(wire.size(), 7u);
+    for (int f = 1; f <= 6; ++f) {
+        char line[64];
+        std::snprintf(line, sizeof line, "anlz_cal bw_sw %d %.3f 0.000", f, Fin_freq_adj[f - 1]);
+        EXPECT_EQ(wire[wire.size() - 7 + f - 1], line);
+    }
+    // Filter 2's first correction is the centre's distance from 500 MHz, in kHz.
+    std::vector<std::string> filter2 = Starting(wire, "anlz_cal bw_sw 2 ");
+    ASSERT_GE(filter2.size(), 2u);
+    EXPECT_EQ(filter2[0], "anlz_cal bw_sw 2 0.000 0.00");
+    EXPECT_TRUE(std::regex_match(filter2[1], std::regex(R"(anlz_cal bw_sw 2 -0\.4[0-4]\d 0\.00)")))
+        << filter2[1];
+    EXPECT_FALSE(GeneratorOn());
+}
+
+TEST_F(Analyzer, AFilterThatWillNotCentreFailsAfterTenCorrections) {
+    Sim("set filter_stuck 2");
+    Fin_freq_adj[1] = 0.25;
+    std::string output;
+    EXPECT_EQ(RunProcedure("CAL_T2120_T2145", "T2125", &output), TX_RESULT_FAIL);
+    EXPECT_EQ(output, "Could not center filter within 10 adjustments.");
+    EXPECT_EQ(Starting(WireEndingWith("Analyzer trace"), "anlz_cal bw_sw 2 ").size(), 11u);
+    EXPECT_DOUBLE_EQ(Fin_freq_adj[1], 0.25);
+    EXPECT_TRUE(GeneratorOn());
+
+    Sim("set reply silent Analyzer trace");
+    EXPECT_EQ(RunProcedure("CAL_T2120_T2145", "T2130", &output), TX_RESULT_FAIL);
+    EXPECT_EQ(output, "No reply from the instrument to \"Analyzer trace\".");
+}
+
+} // namespace
+} // namespace koratest
