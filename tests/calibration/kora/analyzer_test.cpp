@@ -64,7 +64,11 @@ TEST_F(Analyzer, SelfCalibrationsPassOnlyOnTheirOwnFinalStates) {
     }
     EXPECT_EQ(SimValues(ShellPort(), "ifgain_done"), std::vector<double>{1});
     EXPECT_EQ(SimValues(ShellPort(), "normalized"), std::vector<double>{1});
-    std::vector<std::string> wire = Wire();
+    std::vector<std::string>
+        wire; // the station's lines (the test's own controls come in on their own connections)
+    for (const std::string &line : Wire())
+        if (line.rfind("sim::", 0) != 0 && line != "Master")
+            wire.push_back(line);
     auto start = std::find(wire.begin(), wire.end(), "::Screens::Show . AnalyzerCal_Screen");
     ASSERT_NE(start, wire.end());
     EXPECT_EQ(*(start + 1), "Analyzer normalize 2");
