@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -125,7 +126,20 @@ struct Run {
     time_t start = 0;
     int n = 1;
     int r = TX_RESULT_PASS;
+    bool reportFailed = false; // a write of the report failed: no PASS, no copy
 };
+
+// Tells the operator at once when the report could not be written (the first time in a run).
+void CheckReport(Run &run) {
+    const int failure = run.bufId ? RT_TakeRptBufferFailure(run.bufId) : 0;
+    if (failure <= 0 || run.reportFailed)
+        return;
+    run.reportFailed = true;
+    const std::string text = "The test report cannot be written:\n" +
+                             shell::SeqText(run.seq, -1, TX_SEQ_ATTR_REPORT_FILE) + "\n" +
+                             std::strerror(failure) + "\n\nThe run cannot pass and its report is not filed.";
+    MessagePopup("Report File Error", text.c_str());
+}
 
 Next AbortIfConfirmed(const Run &run) {
     if (OperatorConfirmsAbort()) {
@@ -234,7 +248,9 @@ void AdvanceStep(Run &run) {
 Next StepLoop(Run &run) {
     int gotosInARow = 0;
     while (run.n >= 1 && run.n <= run.steps) {
-        if (!RunStep(run))
+        const bool goOn = RunStep(run);
+        CheckReport(run);
+        if (!goOn)
             return Next::Go;
         if (shell::SeqShort(run.seq, run.n, TX_STEP_ATTR_IS_GOTO, 0) && run.r != TX_RESULT_SKIP) {
             const int target = shell::SeqInt(run.seq, run.n, TX_STEP_ATTR_GOTO_TARGET, -1);
@@ -270,7 +286,7 @@ bool RunPassed(int lastStep) {
     return true;
 }
 
-void FinishRun(const Run &run) {
+void FinishRun(Run &run) {
     if (HasFunction(run.seq, TX_SEQ_ATTR_POST_SEQ_FUNC))
         TX_RunSeqChangeTest(run.seq, TX_RUN_SEQ_CLEANUP, 1, nullptr);
     gStatusDispVal = STATUS_STOPPED;
@@ -281,13 +297,20 @@ void FinishRun(const Run &run) {
     GetCtrlVal(Main(), TXGUI_MAIN_ELAPSED, &elapsed);
     WriteReport(run.bufId, "Total Test Time: " + elapsed + "\n\n");
 
-    const bool passed = RunPassed(run.n);
+    CheckReport(run);
+    bool passed = RunPassed(run.n) && !run.reportFailed;
     WriteReport(run.bufId, passed ? "*********** TEST SEQUENCE PASSED! ***********\n"
                                   : "*********** TEST SEQUENCE FAILED! ***********\n");
+    // The report must be on disk before the verdict: one that cannot be written fails the run.
+    if (run.bufId)
+        RT_FlushRptBuffer(run.bufId);
+    CheckReport(run);
+    passed = passed && !run.reportFailed;
     ShowPopupUntilNextEvent(passed ? TXGUI_PASS : TXGUI_FAIL);
     if (run.bufId)
         RT_FlushRptBuffer(run.bufId);
-    CopyReport(run.seq);
+    if (!run.reportFailed) // an empty or partial report is never filed
+        CopyReport(run.seq);
 
     SetCtrlAttribute(Main(), TXGUI_MAIN_VERDICT, ATTR_VISIBLE, 1);
     SetCtrlAttribute(Main(), TXGUI_MAIN_VERDICT, ATTR_LABEL_TEXT, passed ? "Passed" : "Failed");
@@ -328,8 +351,10 @@ extern "C" void AutoRun(void) {
     run.seq = gTopLevelSeqId;
     run.bufId = RestartReport(run.seq);
     if (run.bufId) {
+        RT_TakeRptBufferFailure(run.bufId); // one of an earlier run is no failure of this one
         WriteSeqHeader(run.seq, run.bufId, 0, gUUTNum);
         WriteSeqExecutionMsg(run.seq, run.bufId, 0);
+        CheckReport(run);
     }
     run.steps = shell::SeqInt(run.seq, -1, TX_SEQ_ATTR_NUM_STEPS, 0);
     gStatusDispVal = STATUS_RUNNING;

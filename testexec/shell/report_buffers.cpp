@@ -6,6 +6,7 @@
 #include "toolbox/toolbox.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <new>
 #include <optional>
@@ -23,10 +24,17 @@ struct RptBuffer {
     std::string fileName;
     FILE *file = nullptr;
     std::unique_ptr<char[]> streamBuffer; // lives as long as the stream uses it
+    int failure = 0;                      // errno of the first failure not yet taken
 };
 
 // The manager's list, newest first; none while the manager is closed.
 std::optional<std::vector<RptBuffer>> gBuffers;
+
+// Notes the first failure of a buffer's file for RT_TakeRptBufferFailure.
+void NoteFailure(RptBuffer &b) {
+    if (b.failure == 0)
+        b.failure = errno != 0 ? errno : EIO;
+}
 
 // Every failure passes through here.
 int RptError(int code) {
@@ -52,16 +60,22 @@ int NextId() {
 int CloseStream(RptBuffer &b) {
     if (!b.file)
         return 0;
+    errno = 0;
     const int rc = std::fclose(b.file);
     b.file = nullptr;
     b.streamBuffer.reset();
+    if (rc != 0)
+        NoteFailure(b);
     return rc == 0 ? 0 : RptError(RT_ERR_CLOSE);
 }
 
 int OpenStream(RptBuffer &b) {
+    errno = 0;
     FILE *file = std::fopen(b.fileName.c_str(), b.appendFlag ? "ab" : "wb");
-    if (!file)
+    if (!file) {
+        NoteFailure(b);
         return RptError(RT_ERR_OPEN_FILE);
+    }
     auto buffer = std::unique_ptr<char[]>(new (std::nothrow) char[static_cast<size_t>(b.bufferSize)]);
     if (!buffer || std::setvbuf(file, buffer.get(), _IOFBF, static_cast<size_t>(b.bufferSize)) != 0) {
         std::fclose(file);
@@ -102,14 +116,21 @@ int CloseReference(std::vector<RptBuffer>::iterator it, int *remaining) {
 int FlushOne(RptBuffer &b) {
     if (!b.file)
         return RptError(RT_ERR_FILE_CLOSED);
-    return std::fflush(b.file) == 0 ? 0 : RptError(RT_ERR_FLUSH);
+    errno = 0;
+    if (std::fflush(b.file) == 0)
+        return 0;
+    NoteFailure(b);
+    return RptError(RT_ERR_FLUSH);
 }
 
 int CloseFileOf(RptBuffer &b) {
     if (!b.file)
         return 0;
-    if (std::fflush(b.file) != 0)
+    errno = 0;
+    if (std::fflush(b.file) != 0) {
+        NoteFailure(b);
         return RptError(RT_ERR_FLUSH);
+    }
     return CloseStream(b);
 }
 
@@ -231,7 +252,9 @@ extern "C" int RT_WriteToRptBuffer(int id, const char *text, int length) {
     int status = 0;
     try {
         const std::string bytes = ToFileText(text, static_cast<size_t>(length));
+        errno = 0;
         if (std::fwrite(bytes.data(), 1, bytes.size(), b->file) != bytes.size() || std::ferror(b->file)) {
+            NoteFailure(*b);
             std::clearerr(b->file);
             status = RptError(RT_ERR_WRITE);
         }
@@ -241,6 +264,17 @@ extern "C" int RT_WriteToRptBuffer(int id, const char *text, int length) {
     // Never empty the file again while this buffer lives, even after a close and re-open.
     b->appendFlag = 1;
     return status;
+}
+
+extern "C" int RT_TakeRptBufferFailure(int id) {
+    if (!gBuffers)
+        return RptError(RT_ERR_NOT_OPEN);
+    RptBuffer *b = FindBuffer(id);
+    if (!b)
+        return RptError(RT_ERR_NO_BUFFER);
+    const int failure = b->failure;
+    b->failure = 0;
+    return failure;
 }
 
 extern "C" int RT_GetRptBufId(const char *fileName) {

@@ -56,6 +56,10 @@ int RT_FlushRptBuffer(int id);
 int RT_CloseFileForRptBuffer(int id);
 /* Appends length bytes of text (-1: up to the terminating zero), opening the file when needed. */
 int RT_WriteToRptBuffer(int id, const char *text, int length);
+/* The error number (errno) of the first write, flush, open or close of the buffer's file that
+ * failed since the last call (0 when none), and forgets it; a negative code for a bad id. A run
+ * asks after its writes, so that a report that cannot be written is known at once. */
+int RT_TakeRptBufferFailure(int id);
 int RT_GetRptBufId(const char *fileName);
 int RT_GetNumRptBufIds(void);
 /* n from 1 (the newest buffer) to the count. */

@@ -6,7 +6,11 @@
 #include "settings/settings.h"
 #include "temp_dir.h"
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
+#include <sys/resource.h>
 
 namespace shelltest {
 namespace {
@@ -314,6 +318,48 @@ TEST(ElapsedText, HoursMinutesSecondsWithTwoDigits) {
         {0, "00:00:00"}, {59, "00:00:59"}, {3725, "01:02:05"}, {86399, "23:59:59"}};
     for (const auto &[seconds, text] : cases)
         EXPECT_EQ(shell::ElapsedText(seconds), text) << seconds;
+}
+
+} // namespace
+} // namespace shelltest
+
+namespace shelltest {
+namespace {
+
+// A report that cannot be written (the disk is full: here a file-size limit) is reported to
+// the operator as soon as a write fails, the run does not pass, and nothing is filed.
+TEST_F(CalibrationRunTest, AReportThatCannotBeWrittenFailsTheRunAndIsNotFiled) {
+    StepSpec step;
+    step.name = "Step";
+    std::vector<StepSpec> steps(30, step);
+    OpenSequence(steps);
+    PopupResponder popups;
+    size_t stepsAtPopup = 0;
+    popups.Then([&stepsAtPopup](const ui_testing::PopupRecord &) {
+        stepsAtPopup = gRunCounts.steps.size();
+        return ui_testing::PopupAnswer::Ok();
+    });
+    OperatorScript script;
+    script.Then([] { EnterSerial("AB12"); }).Then([] { Acknowledge(TXGUI_FAIL); });
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 1000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    AutoRun();
+    setrlimit(RLIMIT_FSIZE, &old);
+
+    EXPECT_EQ(gRunCounts.steps.size(), 30u);
+    ASSERT_EQ(popups.Count(), 1u);
+    EXPECT_EQ(popups.Last().title, "Report File Error");
+    EXPECT_EQ(popups.Last().text, "The test report cannot be written:\n" + ReportPath() + "\n" +
+                                      std::strerror(EFBIG) +
+                                      "\n\nThe run cannot pass and its report is not filed.");
+    EXPECT_GT(stepsAtPopup, 0u);
+    EXPECT_LT(stepsAtPopup, 30u) << "told only at the end of the run";
+    EXPECT_EQ(VerdictLabel(), "Failed");
+    EXPECT_FALSE(fs::exists(ReportFolder() + "/AB12.rpt"));
 }
 
 } // namespace
