@@ -72,7 +72,7 @@ void SendPoint(int point, int dac, const std::string &level) {
 double TryDac(int point, int dac, const std::string &target) {
     SendPoint(point, dac, target);
     Send("gencal_send_vlevel " + std::to_string(point));
-    Delay(1.0);
+    SettleUut(1.0);
     return ReadMeter(1);
 }
 
@@ -130,13 +130,13 @@ void MeasureEndPoints() {
         MessagePopup("Operator Action", "Connect the Power Meter Sensor Head to the 7351 GEN port");
         Send("gencal_send_vlevel 0");
     }
-    Delay(1.0);
+    SettleUut(1.0);
     Level_cal_values[0] = ReadMeter(2);
     Level_cal_DAC[0] = kDacTop;
     SendPoint(0, kDacTop, LevelText(Level_cal_values[0]));
 
     Send("gencal_send_vlevel 15");
-    Delay(IsLegacyBuild() ? 1.0 : 3.0);
+    SettleUut(IsLegacyBuild() ? 1.0 : 3.0);
     Level_cal_values[15] = ReadMeter(1);
     Level_cal_DAC[15] = 0;
     SendPoint(15, 0, LevelText(Level_cal_values[15]));

@@ -31,7 +31,7 @@ double ReadCounter(double previous) {
 // Sets the DAC, waits for the oscillator and measures.
 double SetAndMeasure(int dac, double previous) {
     SendTcxo(dac);
-    Delay(1.0);
+    SettleUut(1.0);
     return ReadCounter(previous);
 }
 
@@ -51,7 +51,7 @@ void SetUpGenerator() {
         Delay(1.0);
     }
     SendTcxo(kTcxoStartDac);
-    Delay(1.0);
+    SettleUut(1.0);
 }
 
 } // namespace
