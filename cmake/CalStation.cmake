@@ -1,15 +1,18 @@
 # Shared helpers for the folders' CMakeLists.txt.
 
-# calstation_add_test(<name> SOURCES <files...> LIBS <targets...>)
-# One GoogleTest executable, registered with CTest. Every test gets a time-out and
-# runs the real Qt widgets on the offscreen platform.
+# calstation_add_test(<name> SOURCES <files...> LIBS <targets...> [TIMEOUT <seconds>])
+# One GoogleTest executable, registered with CTest. Every test gets a time-out (120 s unless
+# given) and runs the real Qt widgets on the offscreen platform.
 function(calstation_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} calstation_testsupport GTest::gtest GTest::gmock)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 300
-    PROPERTIES TIMEOUT 120 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   # The folders of the source and build trees are compiled into the test support
   # library: a discovered test takes only one environment variable reliably.
 endfunction()

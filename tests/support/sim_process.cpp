@@ -10,6 +10,7 @@
 #include <netinet/in.h>
 #include <sstream>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -101,16 +102,62 @@ int SimProcess::port(const std::string &name) const {
     return it == ports_.end() ? 0 : it->second;
 }
 
-int UnusedLoopbackPort() {
+namespace {
+
+// Reads until the shell's prompt "% " ends the received text (at most 3 s).
+std::string ReadToPrompt(int fd) {
+    std::string text;
+    char buffer[512];
+    while (text.size() < 2 || text.compare(text.size() - 2, 2, "% ") != 0) {
+        ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            break;
+        text.append(buffer, static_cast<size_t>(n));
+    }
+    return text;
+}
+
+} // namespace
+
+std::string InstrumentShellCommand(int port, const std::string &line) {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
+    timeval timeout{3, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string reply;
+    if (connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0) {
+        const unsigned char noEcho[] = {255, 254, 1};
+        const std::string login = "Master\n";
+        send(fd, noEcho, sizeof noEcho, 0);
+        send(fd, login.data(), login.size(), 0);
+        ReadToPrompt(fd);
+        const std::string command = line + "\n";
+        send(fd, command.data(), command.size(), 0);
+        reply = ReadToPrompt(fd);
+        const size_t end = reply.find("\r\n");
+        reply = end == std::string::npos ? std::string() : reply.substr(0, end);
+    }
+    close(fd);
+    return reply;
+}
+
+RefusingPort::RefusingPort() {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
+    bind(fd_, reinterpret_cast<sockaddr *>(&address), sizeof address);
     socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
+    getsockname(fd_, reinterpret_cast<sockaddr *>(&address), &length);
+    port_ = ntohs(address.sin_port);
+}
+
+RefusingPort::~RefusingPort() {
+    if (fd_ >= 0)
+        close(fd_);
 }
 
 } // namespace testsupport

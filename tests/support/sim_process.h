@@ -32,7 +32,23 @@ class SimProcess {
     std::map<std::string, int> ports_;
 };
 
-// A loopback TCP port that was free a moment ago: nothing listens on it.
-int UnusedLoopbackPort();
+// Sends one command line to the instrument simulator's shell on a connection of its own (as the
+// operator at the instrument's front panel) and returns its output line.
+std::string InstrumentShellCommand(int port, const std::string &line);
+
+// A loopback TCP port that refuses connections for the object's lifetime: it is bound (so no
+// other test can take it) but never listened on.
+class RefusingPort {
+  public:
+    RefusingPort();
+    ~RefusingPort();
+    RefusingPort(const RefusingPort &) = delete;
+    RefusingPort &operator=(const RefusingPort &) = delete;
+    int port() const { return port_; }
+
+  private:
+    int fd_ = -1;
+    int port_ = 0;
+};
 
 } // namespace testsupport

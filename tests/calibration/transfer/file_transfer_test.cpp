@@ -42,7 +42,8 @@ class FileTransferTest : public ::testing::Test {
         args.insert(args.end(), {"--serial", "1234567"});
         sim_ = std::make_unique<testsupport::SimProcess>("uut_sim.py", args);
         ASSERT_TRUE(sim_->running());
-        settings::Set(kCalFilesFtpPortKey, static_cast<long>(sim_->port("ftp")));
+        const int ftp = sim_->port("ftp"); // none when the server is down
+        settings::Set(kCalFilesFtpPortKey, static_cast<long>(ftp > 0 ? ftp : noServer_.port()));
     }
 
     // Runs the step; its result, its output text in *output.
@@ -82,6 +83,7 @@ class FileTransferTest : public ::testing::Test {
     std::string local_;
     std::string network_;
     std::unique_ptr<testsupport::SimProcess> sim_;
+    testsupport::RefusingPort noServer_;
 };
 
 TEST_F(FileTransferTest, ArchivesTheNineFilesTheInstrumentServesUnderTheSerialNumber) {

@@ -76,7 +76,8 @@ TEST(InetFtp, LoginFailuresNeverShowThePassword) {
     EXPECT_EQ(InetFTPChangeDir(ftp, "/system/calibration"), 0);
     InetFTPClose(ftp);
 
-    const std::string dead = "127.0.0.1:" + std::to_string(testsupport::UnusedLoopbackPort());
+    testsupport::RefusingPort nobody;
+    const std::string dead = "127.0.0.1:" + std::to_string(nobody.port());
     const int down = InetFTPLogin(dead.c_str(), "", "", &ftp);
     EXPECT_EQ(InetGetErrorMessage(down), "Couldn't connect to server");
     EXPECT_EQ(InetFTPLogin("", "", "", &ftp), kInet_BadArgument);

@@ -213,8 +213,9 @@ TEST_F(TcpTest, ReadTimesOutWhenNothingArrives) {
 }
 
 TEST(TcpConnect, FailuresGiveCodesWithTexts) {
-    // A port that was just free: nobody listens there.
-    const unsigned int freePort = static_cast<unsigned int>(testsupport::UnusedLoopbackPort());
+    // Nobody listens there.
+    testsupport::RefusingPort nobody;
+    const unsigned int freePort = static_cast<unsigned int>(nobody.port());
 
     struct Case {
         const char *host;
