@@ -103,7 +103,10 @@ int Ini_GetPointerToString(IniText object, const char *section, const char *tag,
     if (status != 1)
         return status;
     return Guarded([&] {
-        std::string text = Unescape(item->value);
+        // A value without a backslash unescapes to itself: copied straight into the buffer.
+        const bool plain = item->value.find('\\') == std::string::npos;
+        const std::string unescaped = plain ? std::string() : Unescape(item->value);
+        const std::string &text = plain ? item->value : unescaped;
         object->valueBuffer.resize(((text.size() + 1) / 1024 + 1) * 1024);
         std::memcpy(object->valueBuffer.data(), text.c_str(), text.size() + 1);
         *value = object->valueBuffer.data();

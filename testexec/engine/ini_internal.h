@@ -55,11 +55,37 @@ inline constexpr const char *kLineBreak = "\r\n";
 inline constexpr const char *kPieceInfix = " Line";
 
 // Text helpers (ini_text.cpp).
-bool IsSpace(char c);
+// Defined here, inline: every line read and every lookup goes through them.
+inline bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+inline std::string_view TrimEnd(std::string_view text) {
+    while (!text.empty() && IsSpace(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+inline std::string_view Trim(std::string_view text) {
+    while (!text.empty() && IsSpace(text.front()))
+        text.remove_prefix(1);
+    return TrimEnd(text);
+}
+inline unsigned char LowerByte(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+}
+// Case-insensitive comparison, by lower case.
+inline int CompareNames(std::string_view a, std::string_view b) {
+    const size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[i]);
+        if (ca == cb)
+            continue;
+        const unsigned char la = LowerByte(ca), lb = LowerByte(cb);
+        if (la != lb)
+            return la < lb ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
 int HexValue(char c); // 0 to 15, or -1 for no hex digit
-std::string_view Trim(std::string_view text);
-std::string_view TrimEnd(std::string_view text);
-int CompareNames(std::string_view a, std::string_view b); // case-insensitive, by lower case
 bool SameName(std::string_view a, std::string_view b);
 // Bytes of the character at pos: 2 to 4 for a complete multi-byte character (byte by byte in the
 // older build), else 1.

@@ -1,7 +1,9 @@
 // Line reader over a byte source read in blocks: lines end at CR, LF, CR LF, LF CR or NUL.
 #include "ini_internal.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 struct LineFileStruct {
@@ -86,16 +88,35 @@ LineResult ReadLine(LineFileStruct *reader, char *buffer, int maxChars, int *num
         return result;
     }
     reader->lastLineOffset = reader->bytesRead;
-    while ((status = NextByte(reader, &c)) == 1) {
-        result.found = true;
-        if (IsTerminator(c)) {
+    // The bytes of the line are taken a run at a time from the block, up to its terminator.
+    for (;;) {
+        if (reader->left == 0) {
+            status = PeekByte(reader, &c); // refills the block
+            if (status != 1)
+                break;
+        }
+        const char *run = reader->block + reader->position;
+        const int available = reader->left;
+        int length = 0;
+        while (length < available && !IsTerminator(run[length]))
+            ++length;
+        if (length > 0) {
+            result.found = true;
+            for (int i = 0; result.blank && i < length; ++i)
+                result.blank = ini::IsSpace(run[i]);
+            const int take = std::min(length, maxChars - stored);
+            std::memcpy(buffer + stored, run, static_cast<size_t>(take));
+            stored += take;
+            reader->position += length;
+            reader->left -= length;
+            reader->bytesRead += length;
+        }
+        if (length < available) { // the terminator
+            status = NextByte(reader, &c);
+            result.found = true;
             reader->lastEnd = c;
             break;
         }
-        if (!ini::IsSpace(c))
-            result.blank = false;
-        if (stored < maxChars)
-            buffer[stored++] = c;
     }
     buffer[stored] = '\0';
     if (numChars)

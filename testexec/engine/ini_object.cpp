@@ -34,9 +34,12 @@ template <typename Vec> size_t SortedPosition(const Vec &v, std::string_view nam
     return static_cast<size_t>(it - v.begin());
 }
 
+// A list read from a file the station wrote is in order already: checking costs one comparison
+// per element, sorting many.
 template <typename Vec> void StableSortByName(Vec &v) {
-    std::stable_sort(v.begin(), v.end(),
-                     [](const auto &a, const auto &b) { return NameLess(ByName(a), ByName(b)); });
+    auto less = [](const auto &a, const auto &b) { return NameLess(ByName(a), ByName(b)); };
+    if (!std::is_sorted(v.begin(), v.end(), less))
+        std::stable_sort(v.begin(), v.end(), less);
 }
 
 template <typename Owned> std::vector<typename Owned::value_type::pointer> SortedIndex(const Owned &owned) {

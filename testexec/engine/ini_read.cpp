@@ -131,6 +131,8 @@ struct Reader {
 
 // A piece of a multi-line item: its tag holds " Line" followed by an int32 number up to its end.
 bool ParsePiece(std::string_view tag, std::string_view *base, int *number) {
+    if (tag.empty() || tag.back() < '0' || tag.back() > '9')
+        return false; // no number at its end: no piece (most tags)
     size_t at = tag.find(kPieceInfix);
     if (at == std::string_view::npos)
         return false;

@@ -6,10 +6,6 @@
 #include <cstdio>
 
 namespace {
-unsigned char Lower(char c) {
-    unsigned char u = static_cast<unsigned char>(c);
-    return (u >= 'A' && u <= 'Z') ? static_cast<unsigned char>(u - 'A' + 'a') : u;
-}
 
 bool IsContinuation(std::string_view text, size_t pos, unsigned char low = 0x80, unsigned char high = 0xBF) {
     if (pos >= text.size())
@@ -38,32 +34,6 @@ int HexValue(char c) {
     if (c >= 'A' && c <= 'F')
         return c - 'A' + 10;
     return -1;
-}
-
-bool IsSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && IsSpace(text.front()))
-        text.remove_prefix(1);
-    return TrimEnd(text);
-}
-
-std::string_view TrimEnd(std::string_view text) {
-    while (!text.empty() && IsSpace(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-int CompareNames(std::string_view a, std::string_view b) {
-    size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        unsigned char ca = Lower(a[i]), cb = Lower(b[i]);
-        if (ca != cb)
-            return ca < cb ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
 bool SameName(std::string_view a, std::string_view b) {
@@ -109,7 +79,15 @@ bool HasLineBreak(std::string_view text) {
     return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
 }
 
+// Whether a byte is one that escaping changes. Bytes of multi-byte characters never are.
+bool NeedsEscape(unsigned char c) {
+    return c == '"' || c == '\\' || c < 0x20 || c == 0x7F;
+}
+
 std::string Escape(std::string_view raw) {
+    if (std::none_of(raw.begin(), raw.end(),
+                     [](char c) { return NeedsEscape(static_cast<unsigned char>(c)); }))
+        return std::string(raw); // most texts: nothing to escape
     std::string out;
     out.reserve(raw.size() + raw.size() / 8);
     for (size_t i = 0; i < raw.size();) {
@@ -150,6 +128,8 @@ std::string Escape(std::string_view raw) {
 }
 
 std::string Unescape(std::string_view stored) {
+    if (stored.find('\\') == std::string_view::npos)
+        return std::string(stored); // no escape (a backslash is never part of a multi-byte character)
     std::string out;
     out.reserve(stored.size());
     for (size_t i = 0; i < stored.size();) {
