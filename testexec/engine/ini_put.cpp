@@ -1,6 +1,7 @@
 // Putters of the INI store: every value ends as text in one item.
 #include "ini_internal.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string>
 
@@ -34,15 +35,31 @@ int PutValue(IniTextStruct *object, const char *section, const char *tag, std::s
             ReserveOneMore(found->items);
             if (found->index)
                 ReserveOneMore(*found->index);
-            for (size_t i = 0; i < found->items.size(); ++i) {
-                if (matches(found->items[i].get())) {
-                    position = i;
-                    break;
+            // In a sorted section the items of one tag lie together where the tag sorts.
+            size_t from = 0, to = found->items.size();
+            if (found->sorted) {
+                auto byTag = [](const auto &p, std::string_view k) { return CompareNames(p->tag, k) < 0; };
+                from = static_cast<size_t>(
+                    std::lower_bound(found->items.begin(), found->items.end(), key, byTag) -
+                    found->items.begin());
+                to = from;
+                while (to < found->items.size() && matches(found->items[to].get()))
+                    ++to;
+                if (from < to)
+                    position = from;
+            } else {
+                for (size_t i = 0; i < found->items.size(); ++i) {
+                    if (matches(found->items[i].get())) {
+                        position = i;
+                        break;
+                    }
                 }
             }
-            if (found->index)
-                std::erase_if(*found->index, matches);
-            std::erase_if(found->items, [&](const auto &p) { return matches(p.get()); });
+            if (position) {
+                if (found->index)
+                    std::erase_if(*found->index, matches);
+                std::erase_if(found->items, [&](const auto &p) { return matches(p.get()); });
+            }
             if (Ini_LegacyProfile())
                 position.reset(); // the older build puts a replaced item at the end
         }

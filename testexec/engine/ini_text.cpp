@@ -76,7 +76,7 @@ size_t CutLength(std::string_view text, size_t maxBytes) {
 }
 
 bool HasLineBreak(std::string_view text) {
-    return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+    return std::any_of(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
 }
 
 // Whether a byte is one that escaping changes. Bytes of multi-byte characters never are.
