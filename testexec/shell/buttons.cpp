@@ -30,6 +30,7 @@ void ApplyRunAndLoginLimits() {
     const bool atBreakpoint = shell::BreakpointDepth() > 0;
     if (shell::CalibrationRunActive()) {
         SetMenuButtons(1);
+        SetCtrlAttribute(shell::MainPanel(), TXGUI_MAIN_PROGRESS, ATTR_VISIBLE, 1);
         DimControls({TXGUI_MAIN_ABORT}, 0);
         DimControls({TXGUI_MAIN_PAUSE}, gStatusDispVal == STATUS_PAUSED ? 1 : 0);
     }

@@ -105,7 +105,7 @@ extern "C" int FILEMenuListCallbackFunc(int, int, int event, void *itemData) {
         TX_Free(itemData);
         return 0;
     }
-    if (!itemData)
+    if (!itemData || shell::RefuseWhileRunActive("Open Sequence"))
         return 0;
     const std::string path = static_cast<const char *>(itemData); // the list may change while opening
     SetMenuBarAttribute(gMenubar, MENU_63, ATTR_DIMMED, 1);

@@ -108,7 +108,6 @@ TEST_F(MainMenuTest, LogOutClosesOnlyTheTopLevelSequenceAndLeavesNobodyLoggedIn)
 }
 
 TEST_F(MainMenuTest, SaveOfANewSequenceNamesItEverywhere) {
-    StartWindow();
     LogIn(USER_LEVEL_ROOT);
     Choose(MENU_FILE_NEW);
     const int id = gTopLevelSeqId;
@@ -131,7 +130,7 @@ TEST_F(MainMenuTest, SaveOfANewSequenceNamesItEverywhere) {
     EXPECT_STREQ(gCurrSeqFile, "fresh.squ");
 }
 
-TEST_F(MainMenuTest, DescriptionPopupShowsTheSequencesDescription) {
+TEST_F(MainMenuTest, DescriptionDocumentationAndReportOptionItems) {
     OpenFour();
     Choose(MENU_SEQUENCE_DESCRIPTION);
     const int descr = gPanelHandle[TXGUI_DESCR];
@@ -139,6 +138,18 @@ TEST_F(MainMenuTest, DescriptionPopupShowsTheSequencesDescription) {
     EXPECT_EQ(ui_testing::CtrlText(descr, TXGUI_DESCR_TEXT), "Three-step calibration");
     ASSERT_EQ(ui_testing::CommitControl(descr, TXGUI_DESCR_CLOSE), 0);
     EXPECT_FALSE(ui_testing::IsPopupInstalled(descr));
+
+    PopupResponder popups;
+    popups.Cancel(); // the documentation's file dialog
+    Choose(MENU_SEQUENCE_DOCUMENT);
+    EXPECT_EQ(popups.Last().kind, PopupKind::FileSelect);
+
+    Choose(MENU_REPORT_SCREEN_ALL + REPORT_FAILED_ONLY);
+    EXPECT_EQ(gReportScreenOpt, REPORT_FAILED_ONLY);
+    EXPECT_TRUE(ui_testing::MenuItemChecked(gMenubar, MENU_REPORT_SCREEN_ALL + REPORT_FAILED_ONLY));
+    Choose(MENU_REPORT_FILE_ALL + REPORT_NONE);
+    EXPECT_EQ(gReportFileOpt, REPORT_NONE);
+    EXPECT_EQ(gReportScreenOpt, REPORT_FAILED_ONLY);
 }
 
 TEST_F(MainMenuTest, RightClickSetsTheRunModeOfTheRowUnderThePointer) {

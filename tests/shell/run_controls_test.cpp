@@ -69,6 +69,13 @@ TEST_F(RunControlsTest, TheRunButtonRunsTheCalibrationToItsBanner) {
     });
     ASSERT_EQ(ui_testing::ChooseMenuItem(gMenubar, MENU_RUN_ALL), 0);
     EXPECT_EQ(gRunCounts.steps.size(), 6u);
+
+    // Clear status empties the status words; the troubleshoot box sets its flag.
+    ASSERT_EQ(ui_testing::CommitControl(Main(), TXGUI_MAIN_CLEARSTATUS), 0);
+    EXPECT_EQ(RunAllTests, 0);
+    EXPECT_EQ(RowText(2).find("Pass"), std::string::npos);
+    ASSERT_EQ(ui_testing::OperatorSetValue(Main(), TXGUI_MAIN_TROUBLESHOOT, 1), 0);
+    EXPECT_EQ(gTestModeFlag, 1);
 }
 
 TEST_F(RunControlsTest, CommandsAreRefusedAtEveryWaitOfTheCalibrationRun) {
