@@ -48,6 +48,9 @@ void RegisterKoraCalibrationModule() {
         {"IF_Gain_Cal", kModuleFormTest, test(&IF_Gain_Cal)},
         {"SA_Normalize", kModuleFormTest, test(&SA_Normalize)},
         {"CAL_T2120_T2145", kModuleFormTest, test(&CAL_T2120_T2145)},
+        {"CAL_T2175_T2239", kModuleFormTest, test(&CAL_T2175_T2239)},
+        {"CAL_T2250_T2282", kModuleFormTest, test(&CAL_T2250_T2282)},
+        {"CAL_T2300", kModuleFormTest, test(&CAL_T2300)},
     };
     RegisterBuiltinModule("KORA Calibration", functions, static_cast<int>(std::size(functions)));
 

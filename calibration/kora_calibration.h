@@ -90,5 +90,14 @@ void CAL_T2120_T2145(TXTestData *data, TXTestError *err);
 // be read, or (mode 1) holds no whole response.
 int Trace_Response(double centreHz, double spanHz, double dropDb, int mode, std::string *error = nullptr);
 
+// ---- receiver path tables -----------------------------------------------------------
+constexpr int kReceiverTablePoints = 60;
+extern double Anlyzer_cal_ant[kReceiverTablePoints];      // the station's copy of the last values, dB
+void CAL_T2175_T2239(TXTestData *data, TXTestError *err); // ANT input, 60 points
+void CAL_T2250_T2282(TXTestData *data, TXTestError *err); // TR input, 17 points
+
+// ---- level and bandwidth-switching checks ---------------------------------------------
+void CAL_T2300(TXTestData *data, TXTestError *err);
+
 // Registers module "KORA Calibration" and the callbacks of its panels.
 void RegisterKoraCalibrationModule();

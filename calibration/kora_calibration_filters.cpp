@@ -58,13 +58,6 @@ std::string FilterCommand(int filter, double offsetKHz, const char *level) {
     return text;
 }
 
-bool SendAll(const std::vector<std::string> &commands, std::string *error) {
-    for (const std::string &command : commands)
-        if (!SendCommand(command, error))
-            return false;
-    return true;
-}
-
 // Filter 1's preparation: the bench connected, the analyzer's screen, input and settings, and
 // the generator levelled at the splitter output.
 bool PrepareFirstFilter(const FilterRow &row, std::string *error) {
@@ -72,10 +65,11 @@ bool PrepareFirstFilter(const FilterRow &row, std::string *error) {
     MessagePopup("User action", "Connect the ECP-E18A power sensor to one port of the splitter");
     MessagePopup("User action",
                  "Connect the E4432 Generator output to the splitter using a blue storm cable");
-    if (!SendAll({"set TRACE_TIMEOUT 2500", "::Screens::Show . AnalyzerCal_Screen"}, error))
+    if (!SendCommands({"set TRACE_TIMEOUT 2500", "::Screens::Show . AnalyzerCal_Screen"}, error))
         return false;
     Delay(10.0);
-    if (!SendAll({"Analyzer tos -10", "Receiver RFINput ANT", row.bandwidth, row.span, row.sweep}, error))
+    if (!SendCommands({"Analyzer tos -10", "Receiver RFINput ANT", row.bandwidth, row.span, row.sweep},
+                      error))
         return false;
     Delay(3.0);
     hpESG_SetPowerOn(gen_handle2, 1);
@@ -213,7 +207,7 @@ void CAL_T2120_T2145(TXTestData *data, TXTestError *) {
         if (!PrepareFirstFilter(row, &error))
             return FailStep(data, error);
     } else {
-        if (!SendAll({row.span, row.sweep, row.bandwidth}, &error))
+        if (!SendCommands({row.span, row.sweep, row.bandwidth}, &error))
             return FailStep(data, error);
         hpESG_SetPowerOn(gen_handle2, 1);
         Delay(row.waitRfOn);
@@ -225,7 +219,7 @@ void CAL_T2120_T2145(TXTestData *data, TXTestError *) {
         for (int f = 1; f <= kFilters; ++f)
             lines.push_back(FilterCommand(f, Fin_freq_adj[f - 1], "0.000"));
         lines.push_back("anlz_cal save");
-        if (!SendAll(lines, &error))
+        if (!SendCommands(lines, &error))
             return FailStep(data, error);
     }
     hpESG_SetPowerOn(gen_handle2, 0);

@@ -28,6 +28,8 @@ void FailStep(TXTestData *data, const std::string &message);
 // Sends one command to the instrument; false, with a message naming the command in *error,
 // when it did not go out.
 bool SendCommand(const std::string &command, std::string *error);
+// Sends the commands in order, up to the first that did not go out.
+bool SendCommands(const std::vector<std::string> &commands, std::string *error);
 
 // Comparisons of readings with limits: a reading that equals a limit in its printed
 // decimals counts as on the limit, whatever the binary rounding of the subtraction.

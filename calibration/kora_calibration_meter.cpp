@@ -76,3 +76,10 @@ bool SendCommand(const std::string &command, std::string *error) {
         *error = "The command \"" + command + "\" could not be sent to the instrument.";
     return false;
 }
+
+bool SendCommands(const std::vector<std::string> &commands, std::string *error) {
+    for (const std::string &command : commands)
+        if (!SendCommand(command, error))
+            return false;
+    return true;
+}

@@ -61,6 +61,7 @@ states in time (--selfcal-step seconds each) and end in their final state.
 
 Test controls, commands of the shell that no real instrument has:
   sim::set level_offset <dB>        adds to the generator's level error
+  sim::set rx_offset <dB>           adds to the receiver's path error
   sim::set filter_stuck <n>         offsets written to filter n do nothing (0: none)
   sim::set filter_gain <n> <dB>     an extra gain error of filter n
   sim::set selfcal_end <code>       the final state of the next self-calibrations
@@ -73,7 +74,8 @@ Test controls, commands of the shell that no real instrument has:
                                     that is no number (garbled)
   sim::get level_error <GEN|TR> <att> <MHz>, rx_error <ANT|TR> <MHz>,
            receiver_table <ANT|TR> <index>, flatness <TR|GEN> <dB0|dB10|dB20> <line>,
-           filter_centre <n>, bw_sw <n>, normalized, ifgain_done
+           filter_centre <n>, bw_sw <n>, normalized, ifgain_done,
+           receiver_error (what the receiver now reads above its input, table aside)
 """
 
 import math
@@ -194,6 +196,7 @@ class Instrument:
         self.rf_input = rf_input
         self.mode = "normal"  # what the generator's ports put out: normal, level (table point), flatness
         self.level_offset = 0.0
+        self.rx_offset = 0.0
         self.filter_stuck = 0
         self.filter_gain_extra = {n: 0.0 for n in range(1, 7)}
         self.selfcal = None  # (kind, start time, final code) of the last self-calibration
@@ -560,6 +563,11 @@ class Instrument:
         entries = [entry for entry in table if entry[0] > 0.0]
         return min(entries, key=lambda entry: abs(entry[0] - mhz))[1] if entries else 0.0
 
+    def receiver_error(self, number):
+        """How much the receiver reads above its input through filter number, its table aside."""
+        return (rx_error(self.receiver["rfinput"], self.receiver["freq"]) + self.rx_offset
+                + self.filter_gain(number) + (0.0 if self.normalized else ANALYZER_NORM_ERROR_DB))
+
     def trace(self):
         """Point count, then the levels of a sweep of the span around the receiver's frequency."""
         if self.trace_scripts:
@@ -572,8 +580,7 @@ class Instrument:
         low = tuned * 1e6 - span / 2.0
         level, frequency = self.rf_input_signal()
         shown = frequency + self.filter_centre(number)
-        peak = (level + rx_error(self.receiver["rfinput"], tuned) + self.receiver_correction(tuned)
-                + self.filter_gain(number) + (0.0 if self.normalized else ANALYZER_NORM_ERROR_DB))
+        peak = level + self.receiver_error(number) + self.receiver_correction(tuned)
         levels = []
         for i in range(TRACE_POINTS):
             f = low + i * span / TRACE_POINTS
@@ -627,7 +634,7 @@ class Instrument:
         if len(args) != 2:
             raise wrong_args("sim::set name value")
         name, value = args
-        if name in ("level_offset", "selfcal_step", "ifgain_state", "ifgain"):
+        if name in ("level_offset", "rx_offset", "selfcal_step", "ifgain_state", "ifgain"):
             setattr(self, "ifgain_state" if name == "ifgain" else name, to_float(value))
         elif name in ("filter_stuck", "selfcal_end"):
             setattr(self, name, to_int(value))
@@ -651,6 +658,9 @@ class Instrument:
         if len(args) == 2 and args[0] == "bw_sw":
             offset, level = self.bw_sw[to_int(args[1])]
             return f"{offset:.3f} {level}"
+        if args == ["receiver_error"]:
+            self.selfcal_state()
+            return f"{self.receiver_error(FILTERS.get(self.analyzer['rbw'], (1,))[0]):.4f}"
         if args == ["normalized"]:
             self.selfcal_state()
             return str(int(self.normalized))

@@ -1,0 +1,218 @@
+// Receiver path tables and the closing level checks against the instrument simulator, whose
+// receiver reads the bench generator through the power splitter with a path error of its
+// own that the tables correct.
+#include "kora_fixture.h"
+
+#include "calibration_station_init2.h"
+#include "communication_calibration.h"
+#include "kora_calibration.h"
+#include "result_tree.h"
+#include "run_engine.h"
+#include "shell.h"
+
+#include "instr/session.h"
+#include "settings/settings.h"
+#include "ui/ui_testing.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <regex>
+#include <thread>
+
+namespace koratest {
+namespace {
+
+using ui_testing::PopupResponder;
+
+class Receiver : public KoraTest {
+  protected:
+    void SetUp() override {
+        KoraTest::SetUp();
+        settings::Set("time.scale", 0.01);
+        ConnectLink();
+        OpenBench();
+        CharacteriseBench();
+        FeedReceiver(1e6);
+        // The analyzer's own calibrations done, as the analyzer sequence does first.
+        Sim("set selfcal_step 0.005");
+        for (const char *kind : {"2", "1"}) {
+            InstrumentCommand(ShellPort(), std::string("Analyzer normalize ") + kind);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            InstrumentCommand(ShellPort(), "Analyzer norm");
+        }
+    }
+    void Sim(const std::string &control) { InstrumentCommand(ShellPort(), "sim::" + control); }
+    double InputLevel() { return FileValues(rfInput_).at(0); }
+    // The point's table value the instrument holds.
+    double TableValue(const char *input, int index) {
+        return SimValues(ShellPort(), std::string("receiver_table ") + input + " " + std::to_string(index))
+            .at(1);
+    }
+    // The value the model needs at the present input and settings for the receiver to read target.
+    double NeededValue(double target) {
+        return target - InputLevel() - SimValues(ShellPort(), "receiver_error").at(0);
+    }
+    bool GeneratorOn() {
+        std::string answer;
+        EXPECT_EQ(InstrQuery(gen_handle2, "OUTP?", &answer), 0);
+        return answer == "1";
+    }
+};
+
+TEST_F(Receiver, AntPointsCorrectThePathErrorAndTheLastWritesTheFile) {
+    const struct {
+        const char *step;
+        int index;
+    } points[] = {{"T2175", 0}, {"T2193", 13}, {"T2239", 59}};
+    for (const auto &p : points) {
+        SCOPED_TRACE(p.step);
+        std::string output;
+        EXPECT_EQ(RunProcedure("CAL_T2175_T2239", p.step, &output), TX_RESULT_PASS) << output;
+        EXPECT_TRUE(std::regex_match(
+            output, std::regex("Hi Limit:            -29\\.[89]0 dBm\nMeasurement:         "
+                               "-[23][09]\\.\\d\\d dBm\nLo Limit:            -30\\.[12]0 dBm")))
+            << output;
+        EXPECT_NEAR(TableValue("ANT", p.index), NeededValue(-30.0), 0.12);
+        EXPECT_NEAR(Anlyzer_cal_ant[p.index], TableValue("ANT", p.index), 0.005);
+        EXPECT_GT(std::fabs(Anlyzer_cal_ant[p.index]), 0.5); // a real error was corrected
+    }
+    std::vector<std::string> file = ReadLines(ResultTree() + "anz_cal/ant_cal1234567.txt");
+    ASSERT_EQ(file.size(), 62u);
+    EXPECT_EQ(file[0].rfind("Calibration date > ", 0), 0u);
+    for (int i = 0; i < kReceiverTablePoints; ++i)
+        EXPECT_NEAR(std::stod(file[2 + i]), Anlyzer_cal_ant[i], 1e-6);
+    EXPECT_TRUE(GeneratorOn());
+}
+
+TEST_F(Receiver, TrPointsAndTheirFileUnderTheSerialNumber) {
+    std::strcpy(UUT, "0000003");
+    PopupResponder popups;
+    popups.Ok();
+    std::string output;
+    EXPECT_EQ(RunProcedure("CAL_T2250_T2282", "T2250", &output), TX_RESULT_PASS) << output;
+    ASSERT_EQ(popups.Count(), 1u);
+    EXPECT_EQ(popups.Last().text, "Connect the Splitter output to the TR port");
+    EXPECT_NEAR(TableValue("TR", 0), NeededValue(-10.0), 0.12);
+    EXPECT_EQ(RunProcedure("CAL_T2250_T2282", "T2282", &output), TX_RESULT_PASS) << output; // the RF goes off
+    EXPECT_EQ(output.substr(0, output.find('\n')).substr(0, 18), "Hi Limit:         ");
+    EXPECT_STREQ(UUT, "1234567");
+    EXPECT_FALSE(GeneratorOn());
+    std::vector<std::string> file = ReadLines(ResultTree() + "TR_cal/TR_cal1234567.txt");
+    ASSERT_EQ(file.size(), 62u); // all 60 entries, not only the 17 TR points
+    EXPECT_NEAR(std::stod(file[2]), TableValue("TR", 0), 0.005);
+    EXPECT_NEAR(std::stod(file[2 + 16]), TableValue("TR", 16), 0.005);
+    EXPECT_NEAR(std::stod(file[2 + 17]), Anlyzer_cal_ant[17], 1e-6);
+}
+
+// A negative IF-gain state at 5 MHz: the value less the gain is sent, the window becomes
+// -32 to -28 dBm and the station's copy keeps the value read.
+TEST_F(Receiver, IfGainRuleSendsTheValueLessTheGain) {
+    Sim("set ifgain -2");
+    std::string output;
+    EXPECT_EQ(RunProcedure("CAL_T2175_T2239", "T2177", &output), TX_RESULT_PASS) << output;
+    EXPECT_EQ(output.substr(0, output.find('\n')), "Hi Limit:            -28.00 dBm");
+    EXPECT_NE(output.find("Lo Limit:            -32.00 dBm"), std::string::npos) << output;
+    EXPECT_EQ(Starting(WireEndingWith("anlz_cal ant2rec 1 5.00"), "anlz_cal ant2rec 1 5.00"),
+              std::vector<std::string>{"anlz_cal ant2rec 1 5.00 2.00"});
+    EXPECT_DOUBLE_EQ(Anlyzer_cal_ant[1], 0.0);
+}
+
+TEST_F(Receiver, AlertOnAnUnreasonableValueAndFailuresNameTheirCause) {
+    Sim("set rx_offset -15");
+    PopupResponder popups;
+    popups.Ok();
+    std::string output;
+    EXPECT_EQ(RunProcedure("CAL_T2250_T2282", "T2260", &output), TX_RESULT_PASS) << output;
+    ASSERT_EQ(popups.Count(), 1u);
+    EXPECT_EQ(popups.Last().title, "Calibration Alert!");
+    EXPECT_GT(TableValue("TR", 5), 14.0);
+    Sim("set rx_offset 0");
+
+    EXPECT_EQ(RunProcedure("CAL_T2175_T2239", "T2176", &output), TX_RESULT_FAIL);
+    EXPECT_EQ(output, "\"T2176\" is none of the steps of this procedure.");
+
+    Sim("set reply silent anlz_cal ant2rec 2");
+    EXPECT_EQ(RunProcedure("CAL_T2175_T2239", "T2179", &output), TX_RESULT_FAIL);
+    EXPECT_EQ(output, "No reply from the instrument to \"anlz_cal ant2rec 2\".");
+
+    std::ofstream(dir_.file("blocker")) << "a file where the tree's folder should be";
+    settings::Set(kResultTreeKey, dir_.file("blocker") + "/tree/");
+    EXPECT_EQ(RunProcedure("CAL_T2175_T2239", "T2239", &output), TX_RESULT_FAIL);
+    EXPECT_NE(output.find("Cannot write the result file"), std::string::npos) << output;
+
+    InstrSetTimeout(PMeter2_handle, 300);
+    ASSERT_EQ(InstrWrite(PMeter2_handle, "SIM:MUTE ON"), 0);
+    EXPECT_EQ(RunProcedure("CAL_T2175_T2239", "T2181", &output), TX_RESULT_FAIL);
+    EXPECT_EQ(output.rfind(
+                  "The bench generator could not be levelled at 25 MHz: The power meter gave no reading", 0),
+              0u)
+        << output;
+}
+
+// After the ANT table's 500 MHz point, the normalised analyzer reads the levelled carrier
+// at -20 dBm, and its six filters agree once the IF gain calibration has run.
+TEST_F(Receiver, LevelAndSwitchingChecks) {
+    EXPECT_EQ(RunProcedure("CAL_T2175_T2239", "T2193"), TX_RESULT_PASS);
+    ECPCal = 1;
+    PopupResponder popups;
+    popups.Ok();
+    std::string output;
+    EXPECT_EQ(RunProcedure("CAL_T2300", "T2300", &output), TX_RESULT_PASS) << output;
+    EXPECT_EQ(popups.Last().text, "Connect splitter back to the ANT port");
+    EXPECT_TRUE(
+        std::regex_match(output, std::regex("Hi Limit:          -19\\.00 dBm\nMeasurement:         "
+                                            "-(19|20)\\.\\d\\d dBm\nLo Limit:          -21\\.00 dBm")))
+        << output;
+    EXPECT_EQ(RunProcedure("CAL_T2300", "T2310", &output), TX_RESULT_PASS) << output;
+    EXPECT_TRUE(std::regex_match(
+        output, std::regex("Hi Limit:           1\\.00 dB\nMeasurement:        0\\.\\d\\d dB\n")))
+        << output;
+    EXPECT_EQ(ECPCal, 0);
+    std::vector<std::string> wire = WireEndingWith("Analyzer trace");
+    EXPECT_EQ(Starting(wire, "Analyzer resolutionbandwidth 30000 ").back(),
+              "Analyzer resolutionbandwidth 30000 Hz ");
+
+    ECPCal = 1;
+    Sim("set filter_gain 4 1.5");
+    EXPECT_EQ(RunProcedure("CAL_T2300", "T2310", &output), TX_RESULT_FAIL) << output;
+    EXPECT_EQ(ECPCal, 0);
+}
+
+// The checks' limits, on scripted traces whose peak is the second of three points.
+TEST_F(Receiver, CheckLimitsIncludeTheirBounds) {
+    const struct {
+        const char *step;
+        std::vector<const char *> peaks;
+        int result;
+        const char *measurement;
+    } cases[] = {
+        {"T2300", {"-19.00"}, TX_RESULT_PASS, "Measurement:         -19.00 dBm"},
+        {"T2300", {"-18.99"}, TX_RESULT_FAIL, "Measurement:         -18.99 dBm"},
+        {"T2300", {"-21.00"}, TX_RESULT_PASS, "Measurement:         -21.00 dBm"},
+        {"T2310",
+         {"-20.1", "-20.3", "-20.0", "-20.9", "-20.5", "-20.2"},
+         TX_RESULT_PASS,
+         "Measurement:        0.90 dB"},
+        {"T2310",
+         {"-20.1", "-20.3", "-20.0", "-21.1", "-20.5", "-20.2"},
+         TX_RESULT_FAIL,
+         "Measurement:        1.10 dB"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.measurement);
+        for (const char *peak : c.peaks)
+            Sim(std::string("set trace 3 -90 ") + peak + " -90");
+        PopupResponder popups;
+        if (std::string(c.step) == "T2300")
+            popups.Ok();
+        std::string output;
+        EXPECT_EQ(RunProcedure("CAL_T2300", c.step, &output), c.result);
+        EXPECT_NE(output.find(c.measurement), std::string::npos) << output;
+    }
+}
+
+} // namespace
+} // namespace koratest
