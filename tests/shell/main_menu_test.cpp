@@ -175,6 +175,28 @@ TEST_F(MainMenuTest, RightClickSetsTheRunModeOfTheRowUnderThePointer) {
     EXPECT_EQ(popups.Count(), 1u);
 }
 
+TEST_F(MainMenuTest, RightClickInAScrolledListPicksTheRowUnderThePointer) {
+    std::vector<StepSpec> steps;
+    for (int n = 1; n <= 40; ++n)
+        steps.push_back({"Step " + std::to_string(n), "Pass", ""});
+    OpenSequence(steps);
+    LogIn(USER_LEVEL_DEVELOPER);
+    list = GetSeqDispIdFromSeqId(seq);
+    ASSERT_EQ(SetCtrlAttribute(Main(), list, ATTR_FIRST_VISIBLE_LINE, 20), 0);
+    ProcessSystemEvents();
+    int top = 0, left = 0;
+    GetCtrlAttribute(Main(), list, ATTR_TOP, &top);
+    GetCtrlAttribute(Main(), list, ATTR_LEFT, &left);
+    int row = -1;
+    GetIndexFromPoint(Main(), list, top + 8, left + 100, &row);
+    ASSERT_GE(row, 20); // the top visible row is far down the list
+    PopupResponder popups;
+    popups.Then(ui_testing::PopupAnswer::MenuItem(MENU_RUNMODE_SKIP));
+    ASSERT_EQ(ui_testing::ClickControl(Main(), list, EVENT_RIGHT_CLICK, top + 8, left + 100), 0);
+    EXPECT_EQ(shell::SeqShort(seq, row + 1, TX_STEP_ATTR_RUN_MODE, -1), TX_RUNMODE_FORCE_SKIP);
+    EXPECT_EQ(shell::SeqShort(seq, 1, TX_STEP_ATTR_RUN_MODE, -1), TX_RUNMODE_NORMAL);
+}
+
 TEST_F(MainMenuTest, DoubleClickRunsAStepOnceExceptForAnOperator) {
     OpenFour();
     const auto [y, x] = PointOnRow(1);
