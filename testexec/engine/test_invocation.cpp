@@ -40,30 +40,42 @@ std::shared_ptr<const ModuleNames> NamesOf(const std::string &file) {
     return names;
 }
 
-// moduleDir and moduleFile of the data record for the length of one call. They point at the
-// shared names, which the scope keeps alive; a text the called function put in their place is its
-// own block, freed as before.
+// moduleDir and moduleFile of the data record for the length of one call: copies of the module's
+// names that the scope owns, so a function that writes into them changes nothing beyond its call. A
+// text the called function put in their place is its own block, freed as before.
 class ModuleScope {
   public:
-    ModuleScope(TXTestData *data, const std::string &file) : data_(data), names_(NamesOf(file)) {
-        data_->moduleDir = names_ ? const_cast<char *>(names_->dir.c_str()) : nullptr;
-        data_->moduleFile = names_ ? const_cast<char *>(names_->base.c_str()) : nullptr;
+    ModuleScope(TXTestData *data, const std::string &file) : data_(data) {
+        const std::shared_ptr<const ModuleNames> names = NamesOf(file);
+        if (!names)
+            return;
+        try {
+            dir_ = names->dir;
+            base_ = names->base;
+        } catch (const std::bad_alloc &) {
+            return;
+        }
+        ok_ = true;
+        data_->moduleDir = dir_.data();
+        data_->moduleFile = base_.data();
     }
     ~ModuleScope() {
-        if (!names_ || data_->moduleDir != names_->dir.c_str())
+        if (data_->moduleDir != dir_.data())
             TX_Free(data_->moduleDir);
-        if (!names_ || data_->moduleFile != names_->base.c_str())
+        if (data_->moduleFile != base_.data())
             TX_Free(data_->moduleFile);
         data_->moduleDir = nullptr;
         data_->moduleFile = nullptr;
     }
     ModuleScope(const ModuleScope &) = delete;
     ModuleScope &operator=(const ModuleScope &) = delete;
-    bool ok() const { return names_ != nullptr; }
+    bool ok() const { return ok_; }
 
   private:
     TXTestData *data_;
-    std::shared_ptr<const ModuleNames> names_;
+    std::string dir_;
+    std::string base_;
+    bool ok_ = false;
 };
 
 // Calls a function of the setup and cleanup form with a copy of its parameters, so the function

@@ -152,6 +152,20 @@ TEST_F(RunTest, CallsInOrderWithParametersAndModuleTexts) {
     EXPECT_STREQ(rec.data.outputBuffer, "out");
     EXPECT_EQ(rec.data.result, TX_RESULT_PASS);
     EXPECT_EQ(funcFailed, 0);
+
+    // A function that writes into the module texts changes them for its own call only.
+    script.test = [&](TXTestData *d, TXTestError *) {
+        d->moduleDir[0] = 'X';
+        d->moduleFile[0] = 'Y';
+    };
+    ASSERT_EQ(run(), 0);
+    script.test = [&](TXTestData *d, TXTestError *) {
+        seenDir = d->moduleDir;
+        seenFile = d->moduleFile;
+    };
+    ASSERT_EQ(run(), 0);
+    EXPECT_EQ(seenDir, "/opt/station/mods/");
+    EXPECT_EQ(seenFile, "cal.so");
 }
 
 TEST_F(RunTest, LimitsAreReadAfterTheTestCall) {
