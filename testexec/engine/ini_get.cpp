@@ -12,24 +12,20 @@ using namespace ini;
 
 namespace {
 
-// Finds the stored value; returns 1 found, 0 missing, or a negative code.
-int Lookup(IniText object, const char *section, const char *tag, const IniItem **item) {
-    if (!object || !section || !tag)
+enum class Want { Text, Number };
+
+// The start of every getter: checks that the output argument was given, then finds the stored value.
+// Returns 1 found, 0 missing, or a negative code. For the numeric and boolean getters a value of only
+// white space counts as missing.
+int Lookup(IniText object, const char *section, const char *tag, bool outputGiven, Want want,
+           const std::string **value) {
+    if (!outputGiven || !object || !section || !tag)
         return INI_ERR_NULL_ARGUMENT;
     IniSection *found = FindSection(object, section);
-    *item = found ? FindItem(object, found, tag) : nullptr;
-    return *item ? 1 : 0;
-}
-
-// For the numeric and boolean getters a value of only white space counts as missing.
-int LookupNumber(IniText object, const char *section, const char *tag, std::string_view *text) {
-    const IniItem *item = nullptr;
-    int status = Lookup(object, section, tag, &item);
-    if (status != 1)
-        return status;
-    if (Trim(item->value).empty())
+    const IniItem *item = found ? FindItem(object, found, tag) : nullptr;
+    if (!item || (want == Want::Number && Trim(item->value).empty()))
         return 0;
-    *text = item->value;
+    *value = &item->value;
     return 1;
 }
 
@@ -86,27 +82,25 @@ bool EqualsIgnoringCase(std::string_view a, const char *b) {
 extern "C" {
 
 int Ini_GetPointerToRawString(IniText object, const char *section, const char *tag, char **value) {
-    if (!value)
-        return INI_ERR_NULL_ARGUMENT;
-    const IniItem *item = nullptr;
-    int status = Lookup(object, section, tag, &item);
-    *value = status == 1 ? const_cast<char *>(item->value.c_str()) : nullptr;
+    const std::string *stored = nullptr;
+    int status = Lookup(object, section, tag, value != nullptr, Want::Text, &stored);
+    if (value)
+        *value = status == 1 ? const_cast<char *>(stored->c_str()) : nullptr;
     return status;
 }
 
 int Ini_GetPointerToString(IniText object, const char *section, const char *tag, char **value) {
-    if (!value)
-        return INI_ERR_NULL_ARGUMENT;
-    *value = nullptr;
-    const IniItem *item = nullptr;
-    int status = Lookup(object, section, tag, &item);
+    if (value)
+        *value = nullptr;
+    const std::string *stored = nullptr;
+    int status = Lookup(object, section, tag, value != nullptr, Want::Text, &stored);
     if (status != 1)
         return status;
     return Guarded([&] {
         // A value without a backslash unescapes to itself: copied straight into the buffer.
-        const bool plain = item->value.find('\\') == std::string::npos;
-        const std::string unescaped = plain ? std::string() : Unescape(item->value);
-        const std::string &text = plain ? item->value : unescaped;
+        const bool plain = stored->find('\\') == std::string::npos;
+        const std::string unescaped = plain ? std::string() : Unescape(*stored);
+        const std::string &text = plain ? *stored : unescaped;
         object->valueBuffer.resize(((text.size() + 1) / 1024 + 1) * 1024);
         std::memcpy(object->valueBuffer.data(), text.c_str(), text.size() + 1);
         *value = object->valueBuffer.data();
@@ -115,78 +109,73 @@ int Ini_GetPointerToString(IniText object, const char *section, const char *tag,
 }
 
 int Ini_GetStringCopy(IniText object, const char *section, const char *tag, char **value) {
-    if (!value)
-        return INI_ERR_NULL_ARGUMENT;
-    *value = nullptr;
-    const IniItem *item = nullptr;
-    int status = Lookup(object, section, tag, &item);
+    if (value)
+        *value = nullptr;
+    const std::string *stored = nullptr;
+    int status = Lookup(object, section, tag, value != nullptr, Want::Text, &stored);
     if (status != 1)
         return status;
     return Guarded([&] {
-        *value = CopyOut(Unescape(item->value));
+        *value = CopyOut(Unescape(*stored));
         return *value ? 1 : INI_ERR_OUT_OF_MEMORY;
     });
 }
 
 int Ini_GetRawStringCopy(IniText object, const char *section, const char *tag, char **value) {
-    if (!value)
-        return INI_ERR_NULL_ARGUMENT;
-    *value = nullptr;
-    const IniItem *item = nullptr;
-    int status = Lookup(object, section, tag, &item);
+    if (value)
+        *value = nullptr;
+    const std::string *stored = nullptr;
+    int status = Lookup(object, section, tag, value != nullptr, Want::Text, &stored);
     if (status != 1)
         return status;
-    *value = CopyOut(item->value);
+    *value = CopyOut(*stored);
     return *value ? 1 : INI_ERR_OUT_OF_MEMORY;
 }
 
 int Ini_GetStringIntoBuffer(IniText object, const char *section, const char *tag, char *buffer,
                             int bufferSize) {
-    if (!buffer || bufferSize < 1)
-        return INI_ERR_NULL_ARGUMENT;
-    buffer[0] = '\0';
-    const IniItem *item = nullptr;
-    int status = Lookup(object, section, tag, &item);
+    const bool bufferGiven = buffer && bufferSize >= 1;
+    if (bufferGiven)
+        buffer[0] = '\0';
+    const std::string *stored = nullptr;
+    int status = Lookup(object, section, tag, bufferGiven, Want::Text, &stored);
     if (status != 1)
         return status;
-    return Guarded([&] { return IntoBuffer(Unescape(item->value), buffer, bufferSize); });
+    return Guarded([&] { return IntoBuffer(Unescape(*stored), buffer, bufferSize); });
 }
 
 int Ini_GetRawStringIntoBuffer(IniText object, const char *section, const char *tag, char *buffer,
                                int bufferSize) {
-    if (!buffer || bufferSize < 1)
-        return INI_ERR_NULL_ARGUMENT;
-    buffer[0] = '\0';
-    const IniItem *item = nullptr;
-    int status = Lookup(object, section, tag, &item);
-    return status == 1 ? IntoBuffer(item->value, buffer, bufferSize) : status;
+    const bool bufferGiven = buffer && bufferSize >= 1;
+    if (bufferGiven)
+        buffer[0] = '\0';
+    const std::string *stored = nullptr;
+    int status = Lookup(object, section, tag, bufferGiven, Want::Text, &stored);
+    return status == 1 ? IntoBuffer(*stored, buffer, bufferSize) : status;
 }
 
 int Ini_GetInt(IniText object, const char *section, const char *tag, int *value) {
-    if (!value)
-        return INI_ERR_NULL_ARGUMENT;
-    std::string_view text;
-    int status = LookupNumber(object, section, tag, &text);
+    const std::string *stored = nullptr;
+    int status = Lookup(object, section, tag, value != nullptr, Want::Number, &stored);
     if (status != 1)
         return status;
     bool negative = false;
     unsigned long long magnitude = 0;
-    if (!ParseDecimal(text, true, &negative, 2147483648ULL, &magnitude) || (!negative && magnitude > INT_MAX))
+    if (!ParseDecimal(*stored, true, &negative, 2147483648ULL, &magnitude) ||
+        (!negative && magnitude > INT_MAX))
         return INI_ERR_INVALID_INTEGER;
     *value = negative ? static_cast<int>(-static_cast<long long>(magnitude)) : static_cast<int>(magnitude);
     return 1;
 }
 
 int Ini_GetUInt(IniText object, const char *section, const char *tag, unsigned int *value) {
-    if (!value)
-        return INI_ERR_NULL_ARGUMENT;
-    std::string_view text;
-    int status = LookupNumber(object, section, tag, &text);
+    const std::string *stored = nullptr;
+    int status = Lookup(object, section, tag, value != nullptr, Want::Number, &stored);
     if (status != 1)
         return status;
     bool negative = false;
     unsigned long long magnitude = 0;
-    if (!ParseDecimal(text, false, &negative, UINT_MAX, &magnitude))
+    if (!ParseDecimal(*stored, false, &negative, UINT_MAX, &magnitude))
         return INI_ERR_INVALID_UNSIGNED;
     *value = static_cast<unsigned int>(magnitude);
     return 1;
@@ -196,13 +185,11 @@ int Ini_GetUInt(IniText object, const char *section, const char *tag, unsigned i
 int Ini_GetInt64(IniText object, const char *section, const char *tag, long long *value) {
     if (Ini_LegacyProfile())
         return INI_ERR_NOT_AVAILABLE;
-    if (!value)
-        return INI_ERR_NULL_ARGUMENT;
-    std::string_view text;
-    int status = LookupNumber(object, section, tag, &text);
+    const std::string *stored = nullptr;
+    int status = Lookup(object, section, tag, value != nullptr, Want::Number, &stored);
     if (status != 1)
         return status;
-    std::string copy(text);
+    const std::string &copy = *stored;
     char *end = nullptr;
     errno = 0;
     *value = std::strtoll(copy.c_str(), &end, 10);
@@ -212,13 +199,11 @@ int Ini_GetInt64(IniText object, const char *section, const char *tag, long long
 int Ini_GetUInt64(IniText object, const char *section, const char *tag, unsigned long long *value) {
     if (Ini_LegacyProfile())
         return INI_ERR_NOT_AVAILABLE;
-    if (!value)
-        return INI_ERR_NULL_ARGUMENT;
-    std::string_view text;
-    int status = LookupNumber(object, section, tag, &text);
+    const std::string *stored = nullptr;
+    int status = Lookup(object, section, tag, value != nullptr, Want::Number, &stored);
     if (status != 1)
         return status;
-    std::string copy(text);
+    const std::string &copy = *stored;
     // A minus sign would wrap around to a huge number: it is refused.
     if (Trim(copy).starts_with('-')) {
         *value = 0;
@@ -231,13 +216,11 @@ int Ini_GetUInt64(IniText object, const char *section, const char *tag, unsigned
 }
 
 int Ini_GetDouble(IniText object, const char *section, const char *tag, double *value) {
-    if (!value)
-        return INI_ERR_NULL_ARGUMENT;
-    std::string_view text;
-    int status = LookupNumber(object, section, tag, &text);
+    const std::string *stored = nullptr;
+    int status = Lookup(object, section, tag, value != nullptr, Want::Number, &stored);
     if (status != 1)
         return status;
-    std::string_view word = Trim(text);
+    std::string_view word = Trim(*stored);
     if (EqualsIgnoringCase(word, "+Inf") || EqualsIgnoringCase(word, "Inf")) {
         *value = HUGE_VAL;
         return 1;
@@ -246,7 +229,7 @@ int Ini_GetDouble(IniText object, const char *section, const char *tag, double *
         *value = -HUGE_VAL;
         return 1;
     }
-    std::string copy(text);
+    const std::string &copy = *stored;
     std::string_view unsignedPart = Trim(copy);
     if (!unsignedPart.empty() && (unsignedPart[0] == '+' || unsignedPart[0] == '-'))
         unsignedPart.remove_prefix(1);
@@ -262,13 +245,11 @@ int Ini_GetDouble(IniText object, const char *section, const char *tag, double *
 }
 
 int Ini_GetBoolean(IniText object, const char *section, const char *tag, int *value) {
-    if (!value)
-        return INI_ERR_NULL_ARGUMENT;
-    std::string_view text;
-    int status = LookupNumber(object, section, tag, &text);
+    const std::string *stored = nullptr;
+    int status = Lookup(object, section, tag, value != nullptr, Want::Number, &stored);
     if (status != 1)
         return status;
-    std::string_view word = Trim(text);
+    std::string_view word = Trim(*stored);
     if (EqualsIgnoringCase(word, "True"))
         *value = 1;
     else if (EqualsIgnoringCase(word, "False"))
