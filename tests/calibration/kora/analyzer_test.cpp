@@ -184,6 +184,18 @@ TEST_F(Analyzer, AFilterThatWillNotCentreFailsAfterTenCorrections) {
     Sim("set reply silent Analyzer trace");
     EXPECT_EQ(RunProcedure("CAL_T2120_T2145", "T2130", &output), TX_RESULT_FAIL);
     EXPECT_EQ(output, "No reply from the instrument to \"Analyzer trace\".");
+    Sim("set reply normal Analyzer trace");
+
+    // The first filter levels the bench first: a meter without a reading fails it.
+    InstrSetTimeout(PMeter2_handle, 300);
+    ASSERT_EQ(InstrWrite(PMeter2_handle, "SIM:MUTE ON"), 0);
+    PopupResponder popups;
+    popups.Ok().Ok().Ok();
+    EXPECT_EQ(RunProcedure("CAL_T2120_T2145", "T2120", &output), TX_RESULT_FAIL);
+    EXPECT_EQ(output.rfind(
+                  "The bench generator could not be levelled at 500 MHz: The power meter gave no reading", 0),
+              0u)
+        << output;
 }
 
 } // namespace

@@ -152,6 +152,65 @@ TEST_F(Receiver, AlertOnAnUnreasonableValueAndFailuresNameTheirCause) {
         << output;
 }
 
+// The TR input's own query, file and levelling fail its steps as the ANT input's do.
+TEST_F(Receiver, TrFailuresNameTheirCause) {
+    PopupResponder popups; // none expected: the TR prompt belongs to "T2250" only
+    Sim("set reply silent anlz_cal tr2rec 3");
+    std::string output;
+    EXPECT_EQ(RunProcedure("CAL_T2250_T2282", "T2256", &output), TX_RESULT_FAIL);
+    EXPECT_EQ(output, "No reply from the instrument to \"anlz_cal tr2rec 3\".");
+    Sim("set reply garbled anlz_cal tr2rec 3");
+    EXPECT_EQ(RunProcedure("CAL_T2250_T2282", "T2256", &output), TX_RESULT_FAIL);
+    EXPECT_EQ(output.rfind("The instrument's reply to \"anlz_cal tr2rec 3\" cannot be read", 0), 0u)
+        << output;
+
+    std::ofstream(dir_.file("blocker")) << "a file where the tree's folder should be";
+    settings::Set(kResultTreeKey, dir_.file("blocker") + "/tree/");
+    EXPECT_EQ(RunProcedure("CAL_T2250_T2282", "T2282", &output), TX_RESULT_FAIL);
+    EXPECT_NE(output.find("Cannot write the result file"), std::string::npos) << output;
+    EXPECT_NE(output.find("TR_cal1234567.txt"), std::string::npos) << output;
+
+    InstrSetTimeout(PMeter2_handle, 300);
+    ASSERT_EQ(InstrWrite(PMeter2_handle, "SIM:MUTE ON"), 0);
+    EXPECT_EQ(RunProcedure("CAL_T2250_T2282", "T2264", &output), TX_RESULT_FAIL);
+    EXPECT_EQ(
+        output.rfind("The bench generator could not be levelled at 1000 MHz: The power meter gave no reading",
+                     0),
+        0u)
+        << output;
+    EXPECT_EQ(popups.Count(), 0u);
+}
+
+// The closing checks: a meter without a reading fails both (and "T2310" still clears the
+// sensor's calibration), a trace that does not come fails the level check.
+TEST_F(Receiver, ChecksFailOnAMissingReadingOrTrace) {
+    Sim("set reply silent Analyzer trace");
+    PopupResponder popups;
+    popups.Ok();
+    std::string output;
+    EXPECT_EQ(RunProcedure("CAL_T2300", "T2300", &output), TX_RESULT_FAIL);
+    EXPECT_EQ(output, "No reply from the instrument to \"Analyzer trace\".");
+    EXPECT_EQ(RunProcedure("CAL_T2300", "T2310", &output), TX_RESULT_FAIL);
+    EXPECT_EQ(output, "No reply from the instrument to \"Analyzer trace\".");
+    Sim("set reply normal Analyzer trace");
+
+    InstrSetTimeout(PMeter2_handle, 300);
+    ASSERT_EQ(InstrWrite(PMeter2_handle, "SIM:MUTE ON"), 0);
+    for (const char *step : {"T2300", "T2310"}) {
+        SCOPED_TRACE(step);
+        ECPCal = 1;
+        EXPECT_EQ(RunProcedure("CAL_T2300", step, &output), TX_RESULT_FAIL);
+        EXPECT_EQ(
+            output.rfind("The bench generator could not be levelled at 500 MHz: The power meter gave no "
+                         "reading",
+                         0),
+            0u)
+            << output;
+        EXPECT_EQ(ECPCal, std::string(step) == "T2300" ? 1 : 0);
+    }
+    EXPECT_EQ(popups.Count(), 1u); // the level check's prompt, before its trace
+}
+
 // After the ANT table's 500 MHz point, the normalised analyzer reads the levelled carrier
 // at -20 dBm, and its six filters agree once the IF gain calibration has run.
 TEST_F(Receiver, LevelAndSwitchingChecks) {
