@@ -2,10 +2,15 @@
 // button by a logged-in operator, against the simulated instrument and bench.
 #include "calibration_run_fixture.h"
 
+#include "kora_calibration.h"
 #include "test_menu.h"
+
+#include "util/run_program.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
@@ -100,6 +105,144 @@ TEST_F(GeneratorCalibration, AnFtpServerThatIsDownFailsTheFileTransferWithItsMes
     EXPECT_NE(failed[0].find("Unable to establish FTP session with UUT."), std::string::npos) << failed[0];
     EXPECT_EQ(popups.back().title, "FTP Failure");
     EXPECT_FALSE(fs::exists(outside.file("Prod_Rel/1234567.zip")));
+}
+
+// The numbers of the archive's lines that start with prefix (after it), one line each.
+std::vector<std::vector<double>> ArchiveLines(const std::string &file, const std::string &prefix) {
+    std::vector<std::vector<double>> lines;
+    std::istringstream in(file);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(prefix, 0) == 0)
+            lines.push_back(Column(line.substr(prefix.size())));
+    return lines;
+}
+
+class AnalyzerRun : public CalibrationSequenceRun {
+  protected:
+    void ExpectAnalyzerCalibrated();
+};
+
+// The analyzer's part of a run: the six filters centred and their offsets archived; each
+// receiver table corrects its input's path error (the table value takes the error off the
+// level read at the input's target), the station's result files hold what the instrument
+// stored, and the TR file's entries past its 17 points are the ANT table's.
+void AnalyzerRun::ExpectAnalyzerCalibrated() {
+    const std::string archivedAnalyzer = Unpacked("analyzer");
+    const std::string archivedTables = Unpacked("ptcals");
+    const std::vector<std::vector<double>> filters = ArchiveLines(archivedAnalyzer, "bw_sw ");
+    ASSERT_EQ(filters.size(), 6u);
+    const double windows[] = {4, 60, 2000, 400, 6000, 80000};
+    for (int f = 1; f <= 6; ++f) {
+        SCOPED_TRACE(f);
+        EXPECT_LE(std::fabs(std::stod(InstrumentCommand("sim::get filter_centre " + std::to_string(f)))),
+                  windows[f - 1]);
+        EXPECT_NEAR(filters[f - 1][1], Fin_freq_adj[f - 1], 5e-4);
+        EXPECT_NE(filters[f - 1][1], 0.0);
+    }
+
+    const std::vector<double> ant = Column(ResultFile("anz_cal/ant_cal1234567.txt"), 2);
+    const std::vector<double> tr = Column(ResultFile("TR_cal/TR_cal1234567.txt"), 2);
+    const std::vector<std::vector<double>> antStored = ArchiveLines(archivedTables, "ant2rec ");
+    const std::vector<std::vector<double>> trStored = ArchiveLines(archivedTables, "tr2rec ");
+    ASSERT_EQ(ant.size(), 60u);
+    ASSERT_EQ(tr.size(), 60u);
+    ASSERT_EQ(antStored.size(), 60u);
+    ASSERT_EQ(trStored.size(), 60u);
+    for (int i = 0; i < 60; ++i) {
+        SCOPED_TRACE(i);
+        const double mhz = antStored[i][1];
+        EXPECT_NEAR(antStored[i][2], ant[i], 0.006);
+        const double pathError = std::stod(InstrumentCommand("sim::get rx_error ANT " + std::to_string(mhz)));
+        // Off by no more than the window (0.1 dB), the bench levelling's end window (-30.02 to
+        // -29.98 dBm on ANT, -10.02 to -9.80 dBm on TR) and the gain left on filter 2.
+        EXPECT_NEAR(ant[i], -pathError, 0.2);
+        if (i < 17) {
+            const double trError =
+                std::stod(InstrumentCommand("sim::get rx_error TR " + std::to_string(trStored[i][1])));
+            EXPECT_NEAR(trStored[i][2], tr[i], 0.006);
+            EXPECT_NEAR(tr[i], -trError, 0.4);
+        } else {
+            EXPECT_NEAR(tr[i], ant[i], 1e-6);
+        }
+    }
+}
+
+using AnalyzerCalibration = AnalyzerRun;
+
+TEST_F(AnalyzerCalibration, PassesAndLeavesTheFilterOffsetsAndReceiverTablesInTheInstrument) {
+    const bool passed = Run(BurnIn2);
+    EXPECT_TRUE(errorPopups.empty()) << errorPopups.front();
+    const std::vector<std::string> rows = ReportRows();
+    EXPECT_EQ(rows.size(), 92u);
+    EXPECT_EQ(NotPassed(Report(), rows), std::vector<std::string>{});
+    ASSERT_TRUE(passed);
+    EXPECT_NE(Report().find("TEST SEQUENCE PASSED"), std::string::npos);
+    EXPECT_EQ(InstrumentCommand("sim::get normalized"), "1");
+    EXPECT_EQ(InstrumentCommand("sim::get ifgain_done"), "1");
+    ExpectAnalyzerCalibrated();
+    EXPECT_EQ(testsupport::ReadFileBytes(ReportCopy()), Report());
+}
+
+using CompleteCalibration = AnalyzerRun;
+
+TEST_F(CompleteCalibration, PassesWithEveryTableInTheInstrumentAndItsNineFilesArchived) {
+    const bool passed = Run(BurnIn);
+    EXPECT_TRUE(errorPopups.empty()) << errorPopups.front();
+    const std::vector<std::string> rows = ReportRows();
+    EXPECT_EQ(rows.size(), 462u);
+    EXPECT_EQ(NotPassed(Report(), rows), std::vector<std::string>{});
+    ASSERT_TRUE(passed);
+    EXPECT_NE(Report().find("TEST SEQUENCE PASSED"), std::string::npos);
+
+    // The archive holds the nine files, each as the instrument serves it now.
+    Unpacked("tcxo");
+    std::vector<std::string> names;
+    for (const auto &entry : fs::directory_iterator(outside.file("unpacked")))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"analyzer", "bb_audio_lvl", "ptcals", "rcvr_yig", "rfgen_alc",
+                                               "rfgen_freq_gen", "rfgen_freq_tr", "rfgen_yig", "tcxo"}));
+    for (const std::string &name : names) {
+        const std::string served = outside.file("served_" + name);
+        int status = -1;
+        ASSERT_EQ(RunProgram(
+                      "curl",
+                      {"-s", "-o", served,
+                       "ftp://127.0.0.1:" + std::to_string(uut->port("ftp")) + "/system/calibration/" + name},
+                      20.0, &status, nullptr),
+                  0);
+        EXPECT_EQ(status, 0) << name;
+        EXPECT_EQ(Unpacked(name), testsupport::ReadFileBytes(served)) << name;
+    }
+
+    // The generator's tables: the level table found, and the six flatness tables, each the
+    // instrument's table of its port and attenuation.
+    const std::vector<double> dacs = Column(ResultFile("GEN Leveler/DAC_1234567.txt"));
+    const std::vector<double> levels = Column(ResultFile("GEN Leveler/Power_1234567.txt"));
+    ASSERT_EQ(dacs.size(), 16u);
+    ASSERT_EQ(levels.size(), 16u);
+    EXPECT_EQ(InstrumentCommand("rfgen_cal_lvl 7"), LevelPoint(7, dacs[7], levels[7]));
+    const struct {
+        const char *file, *archive, *att;
+    } flatness[] = {
+        {"GEN TR/TR_0_", "rfgen_freq_tr", "dB0"},      {"GEN TR/TR_10_", "rfgen_freq_tr", "dB10"},
+        {"GEN TR/TR_20_", "rfgen_freq_tr", "dB20"},    {"GEN GEN/GEN_0_", "rfgen_freq_gen", "dB0"},
+        {"GEN GEN/GEN_10_", "rfgen_freq_gen", "dB10"}, {"GEN GEN/GEN_20_", "rfgen_freq_gen", "dB20"}};
+    for (const auto &f : flatness) {
+        SCOPED_TRACE(f.file);
+        const std::vector<double> measured = Column(ResultFile(std::string(f.file) + "1234567.txt"), 2);
+        const std::vector<std::vector<double>> table =
+            ArchiveLines(Unpacked(f.archive), std::string(f.att) + " ");
+        ASSERT_EQ(measured.size(), 59u);
+        ASSERT_EQ(table.size(), 61u);
+        for (int k = 0; k < 59; ++k)
+            EXPECT_NEAR(table[k + 1][2], measured[k], 0.006) << k;
+    }
+    EXPECT_NE(Unpacked("tcxo"), "# tcxo of serial 1234567\n2175\n");
+
+    ExpectAnalyzerCalibrated();
+    EXPECT_TRUE(fs::exists(outside.file("7351_Cals/1234567.zip")));
+    EXPECT_EQ(testsupport::ReadFileBytes(ReportCopy()), Report());
 }
 
 } // namespace
