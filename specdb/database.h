@@ -63,8 +63,8 @@ int ConnectDatabase(void);
 int DisconnectDatabase(void);
 /* DisconnectDatabase, its result kept in error_data. */
 void exit_seq(void);
-/* 0 when all rows of the table (in the schema of setting specdb.schema) can be queried; -1 after
-   the error popup. */
+/* 0 when all rows of the table (in the schema of setting specdb.schema, unqualified when that is
+   empty) can be queried; -1 after the error popup. */
 int table_exists(const char *tableName);
 /* Inserts one row of count text values into the table: 0; -1 after the error popup. */
 int InsertRecord(const char *tableName, int count, const char *const values[]);
@@ -85,7 +85,8 @@ int PassFail(int n);
 /* Inserts the num_tests judged records into the data table under the next run number. */
 void new_record(void);
 
-/* Test-function form: the step that is running is the current step of gTopLevelSeqId. */
+/* Test-function form: the step that is running is the current step of gTopLevelSeqId. A judged
+   row that cannot be stored sets the error record with the database's text, so the step fails. */
 int Test_Exec_Get_Limits(TXTestData *data, TXTestError *err);
 int Test_Exec_Give_Results(TXTestData *data, TXTestError *err);
 

@@ -120,10 +120,10 @@ extern "C" int PassFail(int n) {
     return Judge(n);
 }
 
-extern "C" void new_record(void) {
+std::string specdb::StoreJudgedRows() {
     const int n = UsableRecords(num_tests);
     if (n == 0)
-        return;
+        return {};
     // Rows without an entered serial number go under a fixed serial; the shell's own serial stays
     // empty, so no passed unit is recorded for them.
     char serial[sizeof Tdata[0].serial];
@@ -135,19 +135,26 @@ extern "C" void new_record(void) {
     const std::string table = specdb::DataTableName();
     const int testNumber = specdb::LastTestNumber();
     const int run = NextRunNumber(table, testNumber, serial);
+    std::string failure;
     for (int i = 0; i < n; ++i) {
         const result_record &record = Tdata[i];
         const spec_record &row = multspec[i];
-        specdb::InsertValues(table,
-                             {testNumber, std::string(row.version), std::string(serial), run, i + 1,
-                              Round6(record.measurement), std::string(row.comparison),
-                              Round6(record.difference), Round6(row.low_limit), Round6(row.high_limit),
-                              std::string(row.units), std::string(record.verdict), DateStr(), TimeStr()});
+        const int status = specdb::InsertValues(
+            table, {testNumber, std::string(row.version), std::string(serial), run, i + 1,
+                    Round6(record.measurement), std::string(row.comparison), Round6(record.difference),
+                    Round6(row.low_limit), Round6(row.high_limit), std::string(row.units),
+                    std::string(record.verdict), DateStr(), TimeStr()});
+        if (status != 0 && failure.empty())
+            failure = DBErrorMessage();
     }
+    return failure;
+}
+
+extern "C" void new_record(void) {
+    specdb::StoreJudgedRows();
 }
 
 extern "C" int Test_Exec_Give_Results(TXTestData *data, TXTestError *err) {
-    (void)err;
     // Without specification rows there is nothing to judge or store; the lookup has said so.
     if (data == nullptr || UsableRecords(num_tests) == 0)
         return 0;
@@ -171,6 +178,13 @@ extern "C" int Test_Exec_Give_Results(TXTestData *data, TXTestError *err) {
         pf = pass_fail(num_tests, &data->result);
         break;
     }
-    new_record();
+    // A verdict whose row is not in the database is not a result: the step fails with the
+    // database's text. The error record keeps the failure even for LOG and None, whose FAIL the
+    // engine's comparison would turn back into PASS.
+    const std::string failure = specdb::StoreJudgedRows();
+    if (!failure.empty()) {
+        data->result = TX_RESULT_FAIL;
+        specdb::SetTestError(data, err, failure.c_str());
+    }
     return 0;
 }

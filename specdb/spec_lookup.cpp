@@ -50,8 +50,11 @@ int FetchRows(int testNumber) {
         DBBindColChar(hstmt, 9, sizeof row.comparison, row.comparison, nullptr) == DB_SUCCESS &&
         DBExecutePreparedSQL(hstmt) == DB_SUCCESS) {
         // Only the first row is judged; rows past the table's room are not read.
-        while (count < SPECDB_MAX_SPEC_ROWS && DBFetchNext(hstmt) == DB_SUCCESS)
+        while (count < SPECDB_MAX_SPEC_ROWS && DBFetchNext(hstmt) == DB_SUCCESS) {
+            for (char *text : {row.version, row.name, row.units, row.comparison})
+                specdb::TrimTrailingBlanks(text);
             multspec[count++] = row;
+        }
     }
     DBDeactivateSQL(hstmt);
     return count;
@@ -76,7 +79,12 @@ short CompareCode(const char *word) {
     return -1;
 }
 
-int LimitsError(TXTestData *data, TXTestError *err, const char *text) {
+} // namespace
+
+namespace specdb {
+int SetTestError(TXTestData *data, TXTestError *err, const char *text) {
+    if (data == nullptr || err == nullptr)
+        return -1;
     void *(*allocate)(size_t) = data->mallocFn ? data->mallocFn : TX_Malloc;
     void (*release)(void *) = data->freeFn ? data->freeFn : TX_Free;
     release(err->errorMessage);
@@ -87,9 +95,13 @@ int LimitsError(TXTestData *data, TXTestError *err, const char *text) {
     return -1;
 }
 
-} // namespace
+void TrimTrailingBlanks(char *text) {
+    size_t length = std::strlen(text);
+    while (length > 0 && text[length - 1] == ' ')
+        --length;
+    text[length] = '\0';
+}
 
-namespace specdb {
 int LastTestNumber() {
     return sTestNumber;
 }
@@ -123,14 +135,14 @@ extern "C" int Test_Exec_Get_Limits(TXTestData *data, TXTestError *err) {
         return -1;
     num_tests = 1;
     if (get_spec(data->inputBuffer) != 0)
-        return LimitsError(data, err, kNoComparison);
+        return specdb::SetTestError(data, err, kNoComparison);
     int step = 0;
     if (int status = TXGetSeqInt(gTopLevelSeqId, -1, TX_SEQ_ATTR_CURR_STEP, step))
-        return LimitsError(data, err, TX_GetErrorString(status));
+        return specdb::SetTestError(data, err, TX_GetErrorString(status));
     const spec_record &row = multspec[0];
     const short code = CompareCode(row.comparison);
     if (code < 0)
-        return LimitsError(data, err, kNoComparison);
+        return specdb::SetTestError(data, err, kNoComparison);
     // The engine compares the one-limit types LT and LE with the low limit, so that limit
     // carries the row's high column.
     const bool oneLimitBelow = code == TX_COMP_LT || code == TX_COMP_LE;
@@ -142,6 +154,6 @@ extern "C" int Test_Exec_Get_Limits(TXTestData *data, TXTestError *err) {
         status = TXSetSeqDouble(gTopLevelSeqId, step, TX_STEP_ATTR_LOW_LIMIT,
                                 oneLimitBelow ? row.high_limit : row.low_limit);
     if (status != 0)
-        return LimitsError(data, err, TX_GetErrorString(status));
+        return specdb::SetTestError(data, err, TX_GetErrorString(status));
     return 0;
 }

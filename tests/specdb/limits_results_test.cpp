@@ -16,7 +16,7 @@ bool HasShape(const std::string &text, const std::string &pattern) {
     return true;
 }
 
-TEST_F(SpecDb, LimitsComeFromTheTableAndResultsGoUnderTheNextRunNumber) {
+TEST_P(SpecDbOn, LimitsComeFromTheTableAndResultsGoUnderTheNextRunNumber) {
     AddSpec(1300, 2, "GELE", 9.0, 8.0, 8.5); // only the first row by TCNT counts
     AddSpec(1300, 1, "GELE", 3.0, 1.0, 2.0, "dB");
     AddSpec(1301, 1, "GELE", 30.0, 10.0, 20.0);
@@ -28,6 +28,11 @@ TEST_F(SpecDb, LimitsComeFromTheTableAndResultsGoUnderTheNextRunNumber) {
     EXPECT_EQ(StepLimit(TX_STEP_ATTR_LOW_LIMIT), 1.0);
     EXPECT_EQ(StepLimit(TX_STEP_ATTR_HIGH_LIMIT), 3.0);
     EXPECT_EQ(pf, 1);
+    // Texts come without the blanks fixed-width columns pad them with.
+    EXPECT_STREQ(multspec[0].version, "A1");
+    EXPECT_STREQ(multspec[0].name, "level");
+    EXPECT_STREQ(multspec[0].units, "dB");
+    EXPECT_STREQ(multspec[0].comparison, "GELE");
 
     gModule.measurement = 3.0001;
     EXPECT_EQ(RunStep("T1300"), TX_RESULT_FAIL);
@@ -65,7 +70,7 @@ TEST_F(SpecDb, LimitsComeFromTheTableAndResultsGoUnderTheNextRunNumber) {
 
 // Every comparison word: the type the step gets, the limits it gets, and the database's verdict
 // (which becomes the step's result before the engine compares with the same limits).
-TEST_F(SpecDb, EachComparisonWordJudgesExactly) {
+TEST_P(SpecDbOn, EachComparisonWordJudgesExactly) {
     struct Case {
         const char *word;
         double low, high, measurement;
@@ -107,7 +112,7 @@ TEST_F(SpecDb, EachComparisonWordJudgesExactly) {
     }
 }
 
-TEST_F(SpecDb, BoolJudgesTheModulesOwnVerdict) {
+TEST_P(SpecDbOn, BoolJudgesTheModulesOwnVerdict) {
     AddSpec(7, 1, "BOOL", 1.0, 0.0, 1.0);
     gModule.measurement = 42.0;
     EXPECT_EQ(RunStep("T7"), TX_RESULT_PASS);
@@ -122,7 +127,7 @@ TEST_F(SpecDb, BoolJudgesTheModulesOwnVerdict) {
     EXPECT_EQ(rows[1].verdict, "FAIL");
 }
 
-TEST_F(SpecDb, LogAndNoneStoreWithoutAVerdictAndLeaveTheResult) {
+TEST_P(SpecDbOn, LogAndNoneStoreWithoutAVerdictAndLeaveTheResult) {
     AddSpec(8, 1, "LOG", 1.0, 0.0, 0.0);
     AddSpec(9, 1, "NONE", 1.0, 0.0, 0.0);
     gModule.measurement = 12.3456789;
