@@ -1,5 +1,5 @@
-// The three calibration sequence files as files: our reader reads them and our writer writes
-// them back byte for byte.
+// The three calibration sequence files as files: our reader reads them, our writer writes them
+// back byte for byte, and every function they name is one the station binds.
 #include "calibration_modules.h"
 #include "test_menu.h"
 
@@ -61,6 +61,20 @@ TEST_P(SequenceFiles, AreWrittenBackByteForByte) {
     ASSERT_EQ(TX_SaveSequenceFile(GetParam(), seq_), 0);
     EXPECT_EQ(testsupport::ReadFileBytes(written_.file(GetParam())),
               testsupport::ReadFileBytes(SequenceSource(GetParam())));
+}
+
+// Every test, setup and cleanup function of every step, and every sequence-level function,
+// names a function the station binds.
+TEST_P(SequenceFiles, NameOnlyFunctionsTheStationBinds) {
+    Load(read_.path());
+    int steps = 0;
+    ASSERT_EQ(TX_GetSeqAttribute(seq_, -1, TX_SEQ_ATTR_NUM_STEPS, &steps), 0);
+    EXPECT_GT(steps, 0);
+    for (int n = 1; n <= steps; ++n)
+        EXPECT_EQ(TX_LoadTest(seq_, n), 0) << "step " << n;
+    for (int isLoad : {0, 1})
+        for (int isPre : {0, 1})
+            EXPECT_EQ(TX_LoadSeqPrePostTest(seq_, isLoad, isPre), 0) << isLoad << isPre;
 }
 
 INSTANTIATE_TEST_SUITE_P(Calibration, SequenceFiles,
