@@ -214,6 +214,30 @@ MenuItem *BarEntryOrFail(int handle, int id, int *status, MenuBar **bar) {
     return *bar == nullptr ? nullptr : EntryOrFail(**bar, id, status);
 }
 
+// Runs `act` on the bar's menu or item, or returns why there is none.
+template <class Act> int OnEntry(int menuBar, int menuOrItem, Act act) {
+    int status = 0;
+    MenuBar *bar = nullptr;
+    MenuItem *e = BarEntryOrFail(menuBar, menuOrItem, &status, &bar);
+    return e == nullptr ? status : act(*bar, *e);
+}
+
+// The same for the getters, which also need a place for the value.
+template <class T, class Act> int ReadEntry(int menuBar, int menuOrItem, T *value, Act act) {
+    return OnEntry(menuBar, menuOrItem, [&](MenuBar &bar, MenuItem &e) {
+        return value == nullptr ? Fail(UIE_BAD_ARGUMENT, "GetMenuBarAttribute: null value") : act(bar, e);
+    });
+}
+
+int NotOfType(const MenuBar &bar, int menuOrItem, int attribute, const char *type) {
+    return Fail(UIE_BAD_VALUE_TYPE,
+                Where(bar, menuOrItem) + ": attribute " + std::to_string(attribute) + " is not " + type);
+}
+
+int NotAPointer(const MenuBar &bar, int menuOrItem) {
+    return Fail(UIE_BAD_VALUE_TYPE, Where(bar, menuOrItem) + ": only the callback data is a pointer");
+}
+
 int NewBar(int panel, const std::string &fileName, int resourceId) {
     auto bar = std::make_unique<MenuBar>();
     bar->handle = gNextMenuBarHandle++;
@@ -445,13 +469,10 @@ int DiscardMenu(int menuBar, int menu) {
 }
 
 int DiscardMenuItem(int menuBar, int item) {
-    int status = 0;
-    MenuBar *bar = nullptr;
-    MenuItem *e = BarEntryOrFail(menuBar, item, &status, &bar);
-    if (e == nullptr)
-        return status;
-    Forget(*bar, item);
-    return 0;
+    return OnEntry(menuBar, item, [&](MenuBar &bar, MenuItem &) {
+        Forget(bar, item);
+        return 0;
+    });
 }
 
 int EmptyMenu(int menuBar, int menu) {
@@ -471,143 +492,114 @@ int EmptyMenu(int menuBar, int menu) {
 }
 
 int InstallMenuCallback(int menuBar, int item, MenuCallbackPtr callback, void *callbackData) {
-    int status = 0;
-    MenuBar *bar = nullptr;
-    MenuItem *e = BarEntryOrFail(menuBar, item, &status, &bar);
-    if (e == nullptr)
-        return status;
-    e->callback = callback;
-    e->callbackData = callbackData;
-    e->callbackName.clear();
-    return 0;
+    return OnEntry(menuBar, item, [&](MenuBar &, MenuItem &e) {
+        e.callback = callback;
+        e.callbackData = callbackData;
+        e.callbackName.clear();
+        return 0;
+    });
 }
 
 int SetMenuBarAttribute(int menuBar, int menuOrItem, int attribute, int value) {
-    int status = 0;
-    MenuBar *bar = nullptr;
-    MenuItem *e = BarEntryOrFail(menuBar, menuOrItem, &status, &bar);
-    if (e == nullptr)
-        return status;
-    switch (attribute) {
-    case ATTR_DIMMED:
-        e->action->setEnabled(value == 0);
-        return 0;
-    case ATTR_CHECKED:
-        if (e->isMenu)
-            return Fail(UIE_BAD_ATTRIBUTE, Where(*bar, menuOrItem) + ": a menu has no check mark");
-        e->action->setCheckable(true);
-        e->action->setChecked(value != 0);
-        return 0;
-    case ATTR_SHORTCUT_KEY:
-        SetShortcut(e->action, value);
-        e->action->setProperty("uiShortcut", value);
-        return 0;
-    case ATTR_ITEM_NAME:
-    case ATTR_MENU_NAME:
-    case ATTR_CALLBACK_DATA:
-        return Fail(UIE_BAD_VALUE_TYPE,
-                    Where(*bar, menuOrItem) + ": attribute " + std::to_string(attribute) + " is not an int");
-    default:
-        return Fail(UIE_BAD_ATTRIBUTE, Where(*bar, menuOrItem) + ": attribute " + std::to_string(attribute) +
-                                           " cannot be set on a menu bar");
-    }
+    return OnEntry(menuBar, menuOrItem, [&](MenuBar &bar, MenuItem &e) {
+        switch (attribute) {
+        case ATTR_DIMMED:
+            e.action->setEnabled(value == 0);
+            return 0;
+        case ATTR_CHECKED:
+            if (e.isMenu)
+                return Fail(UIE_BAD_ATTRIBUTE, Where(bar, menuOrItem) + ": a menu has no check mark");
+            e.action->setCheckable(true);
+            e.action->setChecked(value != 0);
+            return 0;
+        case ATTR_SHORTCUT_KEY:
+            SetShortcut(e.action, value);
+            e.action->setProperty("uiShortcut", value);
+            return 0;
+        case ATTR_ITEM_NAME:
+        case ATTR_MENU_NAME:
+        case ATTR_CALLBACK_DATA:
+            return NotOfType(bar, menuOrItem, attribute, "an int");
+        default:
+            return Fail(UIE_BAD_ATTRIBUTE, Where(bar, menuOrItem) + ": attribute " +
+                                               std::to_string(attribute) + " cannot be set on a menu bar");
+        }
+    });
 }
 
 int SetMenuBarAttribute(int menuBar, int menuOrItem, int attribute, const char *value) {
-    int status = 0;
-    MenuBar *bar = nullptr;
-    MenuItem *e = BarEntryOrFail(menuBar, menuOrItem, &status, &bar);
-    if (e == nullptr)
-        return status;
-    if (attribute != ATTR_ITEM_NAME && attribute != ATTR_MENU_NAME)
-        return Fail(UIE_BAD_VALUE_TYPE,
-                    Where(*bar, menuOrItem) + ": attribute " + std::to_string(attribute) + " is not a text");
-    e->label = value ? value : "";
-    if (e->isMenu)
-        e->qmenu->setTitle(QtLabel(e->label));
-    else
-        e->action->setText(QtLabel(e->label));
-    return 0;
+    return OnEntry(menuBar, menuOrItem, [&](MenuBar &bar, MenuItem &e) {
+        if (attribute != ATTR_ITEM_NAME && attribute != ATTR_MENU_NAME)
+            return NotOfType(bar, menuOrItem, attribute, "a text");
+        e.label = value ? value : "";
+        if (e.isMenu)
+            e.qmenu->setTitle(QtLabel(e.label));
+        else
+            e.action->setText(QtLabel(e.label));
+        return 0;
+    });
 }
 
 int SetMenuBarAttribute(int menuBar, int menuOrItem, int attribute, void *value) {
-    int status = 0;
-    MenuBar *bar = nullptr;
-    MenuItem *e = BarEntryOrFail(menuBar, menuOrItem, &status, &bar);
-    if (e == nullptr)
-        return status;
-    if (attribute != ATTR_CALLBACK_DATA)
-        return Fail(UIE_BAD_VALUE_TYPE, Where(*bar, menuOrItem) + ": only the callback data is a pointer");
-    e->callbackData = value;
-    return 0;
+    return OnEntry(menuBar, menuOrItem, [&](MenuBar &bar, MenuItem &e) {
+        if (attribute != ATTR_CALLBACK_DATA)
+            return NotAPointer(bar, menuOrItem);
+        e.callbackData = value;
+        return 0;
+    });
 }
 
 int GetMenuBarAttribute(int menuBar, int menuOrItem, int attribute, int *value) {
-    int status = 0;
-    MenuBar *bar = nullptr;
-    MenuItem *e = BarEntryOrFail(menuBar, menuOrItem, &status, &bar);
-    if (e == nullptr)
-        return status;
-    if (value == nullptr)
-        return Fail(UIE_BAD_ARGUMENT, "GetMenuBarAttribute: null value");
-    switch (attribute) {
-    case ATTR_DIMMED:
-        *value = !e->action->isEnabled();
-        return 0;
-    case ATTR_CHECKED:
-        *value = e->action->isChecked();
-        return 0;
-    case ATTR_SHORTCUT_KEY:
-        *value = e->action->property("uiShortcut").toInt();
-        return 0;
-    case ATTR_SUBMENU_ID:
-        *value = e->submenu;
-        return 0;
-    case ATTR_NUM_MENU_ITEMS: {
-        if (!e->isMenu)
-            return Fail(UIE_BAD_ATTRIBUTE, Where(*bar, menuOrItem) + ": not a menu");
-        int n = 0;
-        for (const auto &entry : bar->entries)
-            n += entry.second->menu == menuOrItem;
-        *value = n;
-        return 0;
-    }
-    default:
-        return Fail(UIE_BAD_ATTRIBUTE, Where(*bar, menuOrItem) + ": attribute " + std::to_string(attribute) +
-                                           " is not an int attribute of a menu bar");
-    }
+    return ReadEntry(menuBar, menuOrItem, value, [&](MenuBar &bar, MenuItem &e) {
+        switch (attribute) {
+        case ATTR_DIMMED:
+            *value = !e.action->isEnabled();
+            return 0;
+        case ATTR_CHECKED:
+            *value = e.action->isChecked();
+            return 0;
+        case ATTR_SHORTCUT_KEY:
+            *value = e.action->property("uiShortcut").toInt();
+            return 0;
+        case ATTR_SUBMENU_ID:
+            *value = e.submenu;
+            return 0;
+        case ATTR_NUM_MENU_ITEMS: {
+            if (!e.isMenu)
+                return Fail(UIE_BAD_ATTRIBUTE, Where(bar, menuOrItem) + ": not a menu");
+            int n = 0;
+            for (const auto &entry : bar.entries)
+                n += entry.second->menu == menuOrItem;
+            *value = n;
+            return 0;
+        }
+        default:
+            return Fail(UIE_BAD_ATTRIBUTE, Where(bar, menuOrItem) + ": attribute " +
+                                               std::to_string(attribute) +
+                                               " is not an int attribute of a menu bar");
+        }
+    });
 }
 
 int GetMenuBarAttribute(int menuBar, int menuOrItem, int attribute, std::string *value) {
-    int status = 0;
-    MenuBar *bar = nullptr;
-    MenuItem *e = BarEntryOrFail(menuBar, menuOrItem, &status, &bar);
-    if (e == nullptr)
-        return status;
-    if (value == nullptr)
-        return Fail(UIE_BAD_ARGUMENT, "GetMenuBarAttribute: null value");
-    if (attribute == ATTR_ITEM_NAME || attribute == ATTR_MENU_NAME)
-        *value = e->label;
-    else if (attribute == ATTR_CALLBACK_NAME)
-        *value = e->callbackName;
-    else
-        return Fail(UIE_BAD_VALUE_TYPE,
-                    Where(*bar, menuOrItem) + ": attribute " + std::to_string(attribute) + " is not a text");
-    return 0;
+    return ReadEntry(menuBar, menuOrItem, value, [&](MenuBar &bar, MenuItem &e) {
+        if (attribute == ATTR_ITEM_NAME || attribute == ATTR_MENU_NAME)
+            *value = e.label;
+        else if (attribute == ATTR_CALLBACK_NAME)
+            *value = e.callbackName;
+        else
+            return NotOfType(bar, menuOrItem, attribute, "a text");
+        return 0;
+    });
 }
 
 int GetMenuBarAttribute(int menuBar, int menuOrItem, int attribute, void **value) {
-    int status = 0;
-    MenuBar *bar = nullptr;
-    MenuItem *e = BarEntryOrFail(menuBar, menuOrItem, &status, &bar);
-    if (e == nullptr)
-        return status;
-    if (value == nullptr)
-        return Fail(UIE_BAD_ARGUMENT, "GetMenuBarAttribute: null value");
-    if (attribute != ATTR_CALLBACK_DATA)
-        return Fail(UIE_BAD_VALUE_TYPE, Where(*bar, menuOrItem) + ": only the callback data is a pointer");
-    *value = e->callbackData;
-    return 0;
+    return ReadEntry(menuBar, menuOrItem, value, [&](MenuBar &bar, MenuItem &e) {
+        if (attribute != ATTR_CALLBACK_DATA)
+            return NotAPointer(bar, menuOrItem);
+        *value = e.callbackData;
+        return 0;
+    });
 }
 
 int RunPopupMenu(int menuBar, int menu, int panel, int top, int left) {

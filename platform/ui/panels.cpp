@@ -343,6 +343,25 @@ int BadPanelAttr(const Panel &p, int attribute, const char *why) {
     return Fail(UIE_BAD_ATTRIBUTE, Describe(p) + ": attribute " + std::to_string(attribute) + " " + why);
 }
 
+int NotOfType(const Panel &p, int attribute, const char *type) {
+    return Fail(UIE_BAD_VALUE_TYPE,
+                Describe(p) + ": attribute " + std::to_string(attribute) + " is not " + type);
+}
+
+// Runs `act` on the panel, or returns why there is none.
+template <class Act> int OnPanel(int panel, Act act) {
+    int status = 0;
+    Panel *p = PanelOrFail(panel, &status);
+    return p == nullptr ? status : act(*p);
+}
+
+// The same for the getters, which also need a place for the value.
+template <class T, class Act> int ReadPanel(int panel, T *value, Act act) {
+    return OnPanel(panel, [&](Panel &p) {
+        return value == nullptr ? Fail(UIE_BAD_ARGUMENT, "GetPanelAttribute: null value") : act(p);
+    });
+}
+
 int ScreenCentre(bool vertical, int size) {
     QScreen *screen = QGuiApplication::primaryScreen();
     QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
@@ -352,55 +371,52 @@ int ScreenCentre(bool vertical, int size) {
 } // namespace
 
 int SetPanelAttribute(int panel, int attribute, int value) {
-    int status = 0;
-    Panel *p = PanelOrFail(panel, &status);
-    if (p == nullptr)
-        return status;
-    switch (attribute) {
-    case ATTR_VISIBLE:
-        return value ? DisplayPanel(panel) : HidePanel(panel);
-    case ATTR_DIMMED:
-        p->dimmed = value != 0;
-        p->client->setEnabled(!p->dimmed);
-        return 0;
-    case ATTR_TOP:
-    case ATTR_LEFT: {
-        bool vertical = attribute == ATTR_TOP;
-        QWidget *w = p->window;
-        int frameSize = vertical ? w->frameGeometry().height() : w->frameGeometry().width();
-        int v = value == VAL_AUTO_CENTER ? ScreenCentre(vertical, frameSize) : value;
-        if (value == VAL_AUTO_CENTER && p->parent != 0) {
-            QWidget *host = w->parentWidget();
-            v = vertical ? (host->height() - w->height()) / 2 : (host->width() - w->width()) / 2;
+    return OnPanel(panel, [&](Panel &p) {
+        switch (attribute) {
+        case ATTR_VISIBLE:
+            return value ? DisplayPanel(panel) : HidePanel(panel);
+        case ATTR_DIMMED:
+            p.dimmed = value != 0;
+            p.client->setEnabled(!p.dimmed);
+            return 0;
+        case ATTR_TOP:
+        case ATTR_LEFT: {
+            bool vertical = attribute == ATTR_TOP;
+            QWidget *w = p.window;
+            int frameSize = vertical ? w->frameGeometry().height() : w->frameGeometry().width();
+            int v = value == VAL_AUTO_CENTER ? ScreenCentre(vertical, frameSize) : value;
+            if (value == VAL_AUTO_CENTER && p.parent != 0) {
+                QWidget *host = w->parentWidget();
+                v = vertical ? (host->height() - w->height()) / 2 : (host->width() - w->width()) / 2;
+            }
+            w->move(vertical ? w->x() : v, vertical ? v : w->y());
+            return 0;
         }
-        w->move(vertical ? w->x() : v, vertical ? v : w->y());
-        return 0;
-    }
-    case ATTR_WIDTH:
-    case ATTR_HEIGHT:
-        if (value <= 0)
-            return Fail(UIE_BAD_VALUE, Describe(*p) + ": a panel size must be above 0");
-        ResizeClient(*p, attribute == ATTR_WIDTH ? value : p->client->width(),
-                     attribute == ATTR_HEIGHT ? value : p->client->height());
-        return 0;
-    case ATTR_CLOSE_CTRL:
-        if (value != 0 && p->controls.count(value) == 0)
-            return Fail(UIE_BAD_CONTROL,
-                        Describe(*p) + ": no control " + std::to_string(value) + " to close with");
-        p->closeCtrl = value;
-        return 0;
-    case ATTR_TITLE:
-    case ATTR_CALLBACK_DATA:
-        return Fail(UIE_BAD_VALUE_TYPE,
-                    Describe(*p) + ": attribute " + std::to_string(attribute) + " is not an int");
-    case ATTR_ACTIVE:
-    case ATTR_PANEL_PARENT:
-    case ATTR_RESOURCE_ID:
-    case ATTR_MENU_BAR:
-        return BadPanelAttr(*p, attribute, "is read only");
-    default:
-        return BadPanelAttr(*p, attribute, "is not a panel attribute");
-    }
+        case ATTR_WIDTH:
+        case ATTR_HEIGHT:
+            if (value <= 0)
+                return Fail(UIE_BAD_VALUE, Describe(p) + ": a panel size must be above 0");
+            ResizeClient(p, attribute == ATTR_WIDTH ? value : p.client->width(),
+                         attribute == ATTR_HEIGHT ? value : p.client->height());
+            return 0;
+        case ATTR_CLOSE_CTRL:
+            if (value != 0 && p.controls.count(value) == 0)
+                return Fail(UIE_BAD_CONTROL,
+                            Describe(p) + ": no control " + std::to_string(value) + " to close with");
+            p.closeCtrl = value;
+            return 0;
+        case ATTR_TITLE:
+        case ATTR_CALLBACK_DATA:
+            return NotOfType(p, attribute, "an int");
+        case ATTR_ACTIVE:
+        case ATTR_PANEL_PARENT:
+        case ATTR_RESOURCE_ID:
+        case ATTR_MENU_BAR:
+            return BadPanelAttr(p, attribute, "is read only");
+        default:
+            return BadPanelAttr(p, attribute, "is not a panel attribute");
+        }
+    });
 }
 
 int SetPanelAttribute(int panel, int attribute, double value) {
@@ -408,107 +424,86 @@ int SetPanelAttribute(int panel, int attribute, double value) {
 }
 
 int SetPanelAttribute(int panel, int attribute, const char *value) {
-    int status = 0;
-    Panel *p = PanelOrFail(panel, &status);
-    if (p == nullptr)
-        return status;
-    if (attribute != ATTR_TITLE)
-        return Fail(UIE_BAD_VALUE_TYPE,
-                    Describe(*p) + ": attribute " + std::to_string(attribute) + " is not a text");
-    p->window->setWindowTitle(Q(value));
-    return 0;
+    return OnPanel(panel, [&](Panel &p) {
+        if (attribute != ATTR_TITLE)
+            return NotOfType(p, attribute, "a text");
+        p.window->setWindowTitle(Q(value));
+        return 0;
+    });
 }
 
 int SetPanelAttribute(int panel, int attribute, void *value) {
-    int status = 0;
-    Panel *p = PanelOrFail(panel, &status);
-    if (p == nullptr)
-        return status;
-    if (attribute != ATTR_CALLBACK_DATA)
-        return Fail(UIE_BAD_VALUE_TYPE,
-                    Describe(*p) + ": attribute " + std::to_string(attribute) + " is not a pointer");
-    p->callbackData = value;
-    return 0;
+    return OnPanel(panel, [&](Panel &p) {
+        if (attribute != ATTR_CALLBACK_DATA)
+            return NotOfType(p, attribute, "a pointer");
+        p.callbackData = value;
+        return 0;
+    });
 }
 
 int GetPanelAttribute(int panel, int attribute, int *value) {
-    int status = 0;
-    Panel *p = PanelOrFail(panel, &status);
-    if (p == nullptr)
-        return status;
-    if (value == nullptr)
-        return Fail(UIE_BAD_ARGUMENT, "GetPanelAttribute: null value");
-    switch (attribute) {
-    case ATTR_VISIBLE:
-        *value = p->window->isVisible() ? 1 : 0;
-        return 0;
-    case ATTR_DIMMED:
-        *value = p->dimmed;
-        return 0;
-    case ATTR_TOP:
-        *value = p->window->y();
-        return 0;
-    case ATTR_LEFT:
-        *value = p->window->x();
-        return 0;
-    case ATTR_WIDTH:
-        *value = p->client->width();
-        return 0;
-    case ATTR_HEIGHT:
-        *value = p->client->height();
-        return 0;
-    case ATTR_CLOSE_CTRL:
-        *value = p->closeCtrl;
-        return 0;
-    case ATTR_ACTIVE:
-        *value = GetActivePanel() == panel;
-        return 0;
-    case ATTR_PANEL_PARENT:
-        *value = p->parent;
-        return 0;
-    case ATTR_RESOURCE_ID:
-        *value = p->resourceId;
-        return 0;
-    case ATTR_MENU_BAR:
-        *value = p->menuBar;
-        return 0;
-    case ATTR_TITLE:
-    case ATTR_CALLBACK_DATA:
-    case ATTR_CALLBACK_NAME:
-        return Fail(UIE_BAD_VALUE_TYPE,
-                    Describe(*p) + ": attribute " + std::to_string(attribute) + " is not an int");
-    default:
-        return BadPanelAttr(*p, attribute, "is not a panel attribute");
-    }
+    return ReadPanel(panel, value, [&](Panel &p) {
+        switch (attribute) {
+        case ATTR_VISIBLE:
+            *value = p.window->isVisible() ? 1 : 0;
+            return 0;
+        case ATTR_DIMMED:
+            *value = p.dimmed;
+            return 0;
+        case ATTR_TOP:
+            *value = p.window->y();
+            return 0;
+        case ATTR_LEFT:
+            *value = p.window->x();
+            return 0;
+        case ATTR_WIDTH:
+            *value = p.client->width();
+            return 0;
+        case ATTR_HEIGHT:
+            *value = p.client->height();
+            return 0;
+        case ATTR_CLOSE_CTRL:
+            *value = p.closeCtrl;
+            return 0;
+        case ATTR_ACTIVE:
+            *value = GetActivePanel() == panel;
+            return 0;
+        case ATTR_PANEL_PARENT:
+            *value = p.parent;
+            return 0;
+        case ATTR_RESOURCE_ID:
+            *value = p.resourceId;
+            return 0;
+        case ATTR_MENU_BAR:
+            *value = p.menuBar;
+            return 0;
+        case ATTR_TITLE:
+        case ATTR_CALLBACK_DATA:
+        case ATTR_CALLBACK_NAME:
+            return NotOfType(p, attribute, "an int");
+        default:
+            return BadPanelAttr(p, attribute, "is not a panel attribute");
+        }
+    });
 }
 
 int GetPanelAttribute(int panel, int attribute, std::string *value) {
-    int status = 0;
-    Panel *p = PanelOrFail(panel, &status);
-    if (p == nullptr)
-        return status;
-    if (value == nullptr)
-        return Fail(UIE_BAD_ARGUMENT, "GetPanelAttribute: null value");
-    if (attribute == ATTR_TITLE)
-        *value = S(p->window->windowTitle());
-    else if (attribute == ATTR_CALLBACK_NAME)
-        *value = p->callbackName;
-    else
-        return Fail(UIE_BAD_VALUE_TYPE,
-                    Describe(*p) + ": attribute " + std::to_string(attribute) + " is not a text");
-    return 0;
+    return ReadPanel(panel, value, [&](Panel &p) {
+        if (attribute == ATTR_TITLE)
+            *value = S(p.window->windowTitle());
+        else if (attribute == ATTR_CALLBACK_NAME)
+            *value = p.callbackName;
+        else
+            return NotOfType(p, attribute, "a text");
+        return 0;
+    });
 }
 
 int GetPanelAttribute(int panel, int attribute, void **value) {
-    int status = 0;
-    Panel *p = PanelOrFail(panel, &status);
-    if (p == nullptr)
-        return status;
-    if (value == nullptr)
-        return Fail(UIE_BAD_ARGUMENT, "GetPanelAttribute: null value");
-    if (attribute != ATTR_CALLBACK_DATA)
-        return Fail(UIE_BAD_VALUE_TYPE,
-                    Describe(*p) + ": attribute " + std::to_string(attribute) + " is not a pointer");
-    *value = p->callbackData;
-    return 0;
+    return ReadPanel(panel, value, [&](Panel &p) {
+        if (attribute != ATTR_CALLBACK_DATA)
+            return NotOfType(p, attribute, "a pointer");
+        *value = p.callbackData;
+        return 0;
+    });
 }
