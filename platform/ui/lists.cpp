@@ -90,7 +90,11 @@ ItemValue Convert(const Control &c, const ItemValue &given, bool givenIsDouble) 
     return v;
 }
 
-int Insert(int panel, int control, int index, const char *label, const ItemValue &value, int valueType) {
+enum class Put { Insert, Replace };
+
+// Inserts an item before `index` (-1: at the end), or gives the item at `index` a new label and value.
+int PutItem(Put put, int panel, int control, int index, const char *label, const ItemValue &value,
+            int valueType) {
     int status = 0;
     Control *c = ListOrFail(panel, control, &status);
     if (c == nullptr)
@@ -99,12 +103,22 @@ int Insert(int panel, int control, int index, const char *label, const ItemValue
         return Fail(UIE_BAD_ARGUMENT, Where(*c) + ": null item label");
     if (int rc = TypeCheck(*c, valueType); rc < 0)
         return rc;
-    if (index == -1)
+    const bool insert = put == Put::Insert;
+    if (insert && index == -1)
         index = Count(*c);
-    if (int rc = CheckIndex(*c, index, true); rc < 0)
+    if (int rc = CheckIndex(*c, index, insert); rc < 0)
         return rc;
     QSignalBlocker block(c->input);
     QString text = QString::fromUtf8(label);
+    ItemValue stored = Convert(*c, value, valueType == VAL_DOUBLE);
+    if (!insert) {
+        if (QListWidget *list = AsList(*c))
+            list->item(index)->setText(text);
+        else
+            AsRing(*c)->setItemText(index, text);
+        c->itemValues[index] = stored;
+        return 0;
+    }
     if (QListWidget *list = AsList(*c)) {
         auto *item = new QListWidgetItem(NoImage(*c), text);
         if (list->property("uiCheckMode").toBool()) {
@@ -117,27 +131,7 @@ int Insert(int panel, int control, int index, const char *label, const ItemValue
     } else {
         AsRing(*c)->insertItem(index, text);
     }
-    c->itemValues.insert(c->itemValues.begin() + index, Convert(*c, value, valueType == VAL_DOUBLE));
-    return 0;
-}
-
-int Replace(int panel, int control, int index, const char *label, const ItemValue &value, int valueType) {
-    int status = 0;
-    Control *c = ListOrFail(panel, control, &status);
-    if (c == nullptr)
-        return status;
-    if (label == nullptr)
-        return Fail(UIE_BAD_ARGUMENT, Where(*c) + ": null item label");
-    if (int rc = TypeCheck(*c, valueType); rc < 0)
-        return rc;
-    if (int rc = CheckIndex(*c, index, false); rc < 0)
-        return rc;
-    QSignalBlocker block(c->input);
-    if (QListWidget *list = AsList(*c))
-        list->item(index)->setText(QString::fromUtf8(label));
-    else
-        AsRing(*c)->setItemText(index, QString::fromUtf8(label));
-    c->itemValues[index] = Convert(*c, value, valueType == VAL_DOUBLE);
+    c->itemValues.insert(c->itemValues.begin() + index, stored);
     return 0;
 }
 
@@ -187,22 +181,27 @@ Control *CheckListOrFail(int panel, int control, int index, int *status) {
 } // namespace
 
 int InsertListItem(int panel, int control, int index, const char *label, int value) {
-    return Insert(panel, control, index, label, MakeValue(VAL_INTEGER, value, 0, nullptr), VAL_INTEGER);
+    return PutItem(Put::Insert, panel, control, index, label, MakeValue(VAL_INTEGER, value, 0, nullptr),
+                   VAL_INTEGER);
 }
 int InsertListItem(int panel, int control, int index, const char *label, double value) {
-    return Insert(panel, control, index, label, MakeValue(VAL_DOUBLE, 0, value, nullptr), VAL_DOUBLE);
+    return PutItem(Put::Insert, panel, control, index, label, MakeValue(VAL_DOUBLE, 0, value, nullptr),
+                   VAL_DOUBLE);
 }
 int InsertListItem(int panel, int control, int index, const char *label, const char *value) {
-    return Insert(panel, control, index, label, MakeValue(VAL_STRING, 0, 0, value), VAL_STRING);
+    return PutItem(Put::Insert, panel, control, index, label, MakeValue(VAL_STRING, 0, 0, value), VAL_STRING);
 }
 int ReplaceListItem(int panel, int control, int index, const char *label, int value) {
-    return Replace(panel, control, index, label, MakeValue(VAL_INTEGER, value, 0, nullptr), VAL_INTEGER);
+    return PutItem(Put::Replace, panel, control, index, label, MakeValue(VAL_INTEGER, value, 0, nullptr),
+                   VAL_INTEGER);
 }
 int ReplaceListItem(int panel, int control, int index, const char *label, double value) {
-    return Replace(panel, control, index, label, MakeValue(VAL_DOUBLE, 0, value, nullptr), VAL_DOUBLE);
+    return PutItem(Put::Replace, panel, control, index, label, MakeValue(VAL_DOUBLE, 0, value, nullptr),
+                   VAL_DOUBLE);
 }
 int ReplaceListItem(int panel, int control, int index, const char *label, const char *value) {
-    return Replace(panel, control, index, label, MakeValue(VAL_STRING, 0, 0, value), VAL_STRING);
+    return PutItem(Put::Replace, panel, control, index, label, MakeValue(VAL_STRING, 0, 0, value),
+                   VAL_STRING);
 }
 
 int DeleteListItem(int panel, int control, int index, int count) {
