@@ -283,7 +283,7 @@ TEST_F(EditorTest, TheMainWindowCanBeSavedAsAPicture) {
         {{"Connect", "edtest.obj", "PassTest"}, {"Warm-up", "edtest.obj", "OtherTest"}, {"Level table"}});
     TX_SetSeqAttribute(seqId_, 2, TX_STEP_ATTR_COMPARE_TYPE, TX_COMP_GELE);
     TX_SetSeqAttribute(seqId_, 2, TX_STEP_ATTR_HIGH_LIMIT, 1.0);
-    const std::string png = testsupport::BuildDir() + "/editor_window.png";
+    const std::string png = testsupport::ScreenshotPath("editor_window.png");
     std::filesystem::remove(png);
     PopupResponder popups;
     OperatorScript script;

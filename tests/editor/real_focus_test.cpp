@@ -67,7 +67,7 @@ void TypeInto(int panelNumber, int control, const QString &text) {
 }
 
 void SavePicture(int panelNumber, const std::string &name) {
-    EXPECT_TRUE(ui_testing::SavePanelImage(Panel(panelNumber), testsupport::BuildDir() + "/" + name));
+    EXPECT_TRUE(ui_testing::SavePanelImage(Panel(panelNumber), testsupport::ScreenshotPath(name)));
 }
 
 TEST_F(EditorTest, ASequenceBuiltFromNothingWithPreconditionsIsSavedAndOpensAgain) {

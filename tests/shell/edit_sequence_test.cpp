@@ -99,7 +99,8 @@ TEST_F(EditSequenceTest, ASequenceMadeInTheEditorIsSavedClosedAndOpenedAgain) {
     for (const auto &step : seq->steps)
         EXPECT_NE(step->testFunc, nullptr) << step->name;
     EXPECT_STREQ(TX_GetTestPreconditions(opened, 2, ""), "ALL OF\n  FAIL Connect\n  FAIL Warm-up\n");
-    EXPECT_TRUE(ui_testing::SavePanelImage(Main(), testsupport::BuildDir() + "/main_window_after_edit.png"));
+    EXPECT_TRUE(
+        ui_testing::SavePanelImage(Main(), testsupport::ScreenshotPath("main_window_after_edit.png")));
 }
 
 } // namespace

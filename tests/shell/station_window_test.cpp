@@ -19,8 +19,7 @@ using StationWindowTest = ShellTest;
 
 TEST_F(StationWindowTest, ARunStartedWithTheRunButtonStopsAtABreakpointAndResumes) {
     const std::string path = WriteSequence("demo.squ", 4, "Demonstration sequence");
-    const std::string picture = testsupport::BuildDir() + "/screenshots/shell_breakpoint.png";
-    std::filesystem::create_directories(std::filesystem::path(picture).parent_path());
+    const std::string picture = testsupport::ScreenshotPath("shell_breakpoint.png");
     auto main = [] { return gPanelHandle[TXGUI_MAIN]; };
     int stepsBefore = 0;
     OperatorScript op;

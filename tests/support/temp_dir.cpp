@@ -64,4 +64,11 @@ std::string BuildDir() {
     return dir ? dir : CALSTATION_DEFAULT_BUILD_DIR;
 }
 
+std::string ScreenshotPath(const std::string &name) {
+    std::filesystem::path folder = std::filesystem::path(BuildDir()) / "screenshots";
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    return (folder / name).string();
+}
+
 } // namespace testsupport

@@ -42,5 +42,7 @@ void WriteFileBytes(const std::string &path, const std::string &bytes);
 // Folder of the source tree and of the build tree, as set by CTest.
 std::string SourceDir();
 std::string BuildDir();
+// Where a test saves a picture for a person to look at: <build>/screenshots/<name>, the folder made.
+std::string ScreenshotPath(const std::string &name);
 
 } // namespace testsupport

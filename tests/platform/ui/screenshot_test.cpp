@@ -2,7 +2,7 @@
 // a person can look at what the layer draws (build/screenshots/ui_sample_panel.png).
 #include "sample_panel.h"
 
-#include <QDir>
+#include "temp_dir.h"
 #include <QImage>
 
 using namespace sample;
@@ -17,8 +17,7 @@ TEST_F(SamplePanelTest, SamplePanelIsDrawnToAPicture) {
     SetCtrlVal(panel, kProgress, 40.0);
     SetCtrlVal(panel, kClock, "14:03:27  05-Mar-2026");
     ProcessSystemEvents();
-    QDir().mkpath(UI_TEST_OUTPUT_DIR);
-    std::string path = std::string(UI_TEST_OUTPUT_DIR) + "/ui_sample_panel.png";
+    std::string path = testsupport::ScreenshotPath("ui_sample_panel.png");
     ASSERT_TRUE(ui_testing::SavePanelImage(panel, path));
     QImage image(QString::fromStdString(path));
     ASSERT_FALSE(image.isNull());
