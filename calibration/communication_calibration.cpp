@@ -99,11 +99,14 @@ void ReadReply(unsigned int conversation) {
         MessagePopup("Failure", "Error returned from UUT");
 }
 
-// Sends one line and waits the given seconds, then lets replies be parsed.
-void SendAndSettle(unsigned int conversation, const char *text, double seconds) {
-    transmit_uut(conversation, text);
+// Sends one line and waits the given seconds, then lets replies be parsed. -1 when the line
+// did not go out (nothing waited then).
+int SendAndSettle(unsigned int conversation, const char *text, double seconds) {
+    if (transmit_uut(conversation, text) != 0)
+        return -1;
     Delay(seconds);
     ProcessSystemEvents();
+    return 0;
 }
 
 } // namespace
@@ -155,21 +158,25 @@ int noecho2(unsigned int conversation) {
     return 0;
 }
 
-void init_comm(unsigned int conversation) {
-    SendAndSettle(conversation, "Master\n", 1.0);
-    SendAndSettle(conversation, "\n", 1.0);
-    SendAndSettle(conversation, "\n", 1.0);
+int init_comm(unsigned int conversation) {
+    if (SendAndSettle(conversation, "Master\n", 1.0) != 0 || SendAndSettle(conversation, "\n", 1.0) != 0 ||
+        SendAndSettle(conversation, "\n", 1.0) != 0)
+        return -1;
     Delay(10.0);
     ProcessSystemEvents();
+    return 0;
 }
 
-void init_uut(unsigned int conversation) {
+int init_uut(unsigned int conversation) {
     static const char *const kSafeState[] = {"Generator RFOUT 0", "Generator RFLEV -40",
                                              "Generator FREQ 100 MHz", "Generator dcpower on",
                                              "Generator ptt 1"};
-    noecho2(conversation);
+    if (noecho2(conversation) != 0)
+        return -1;
     for (const char *command : kSafeState)
-        SendAndSettle(conversation, command, 1.0);
+        if (SendAndSettle(conversation, command, 1.0) != 0)
+            return -1;
+    return 0;
 }
 
 void drop_uut(unsigned int conversation) {

@@ -49,10 +49,11 @@ int noecho2(unsigned int handle);
 // With waits scaled down (tests) it lasts until the instrument has answered every line sent
 // so far with its prompt, within the full unscaled length; in service it is a plain Delay.
 void SettleUut(double seconds);
-// Log-in exchange right after connecting ("Master" and two empty lines).
-void init_comm(unsigned int handle);
-// Puts the instrument's own generator into its safe state.
-void init_uut(unsigned int handle);
+// Log-in exchange right after connecting ("Master" and two empty lines). Stops at the first
+// line that does not go out and returns -1 then (one write-error popup), 0 otherwise.
+int init_comm(unsigned int handle);
+// Puts the instrument's own generator into its safe state; stops and returns -1 like init_comm.
+int init_uut(unsigned int handle);
 // Closes the link.
 void drop_uut(unsigned int handle);
 

@@ -12,9 +12,12 @@
 #include "util/utility.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -28,6 +31,10 @@ constexpr double kSerialWait = 0.5;
 constexpr int kCorrectionMax = 9;
 constexpr const char *kCancelledSerial = "99999999";
 constexpr const char *kConnectFailed = "Failed to connect to UUT";
+constexpr const char *kSerialQuery = "ZUL_options ser";
+constexpr const char *kLogInFailed = "The link to the UUT was lost during the log-in.";
+constexpr const char *kSerialNotSetFailure = "The UUT's internal serial number is not set.";
+constexpr const char *kSerialCancelled = "The serial number check was cancelled by the operator.";
 
 constexpr const char *kSerialNotSet =
     "The UUT's internal serial number is not set!!\n\nSet it using the following steps.\n\n"
@@ -71,10 +78,21 @@ void FillAddressPanel(int panel) {
     }
 }
 
-// The internal serial number as the instrument reports it.
-int ReadInternalSerial() {
-    query_uut(handle, &want_measurement, "ZUL_options ser", kSerialWait);
-    return Meas_index;
+// The internal serial number as the instrument reports it; false, with a message naming the
+// query, when no whole reply holding one number came (a garbled reply is no serial number 0).
+bool ReadInternalSerial(int *internal, std::string *error) {
+    std::vector<double> numbers;
+    *error = QueryNumbers(&want_measurement, kSerialQuery, kSerialWait, 1, &numbers);
+    if (!error->empty())
+        return false;
+    if (numbers.size() != 1 || numbers[0] != std::floor(numbers[0]) || numbers[0] < 0 ||
+        numbers[0] > std::numeric_limits<int>::max()) {
+        *error = std::string("The instrument's reply to \"") + kSerialQuery + "\" is no serial number: \"" +
+                 LastUutReply().substr(0, LastUutReply().find_first_of("\r\n")) + "\".";
+        return false;
+    }
+    *internal = Meas_index;
+    return true;
 }
 
 std::string FormatInternal(int internal) {
@@ -83,41 +101,65 @@ std::string FormatInternal(int internal) {
     return text;
 }
 
-// Asks for the correct serial number until the operator gives digits and confirms them;
-// writes them into the instrument. Returns false when the operator said No.
-bool CorrectSerial(int internal) {
+enum class Correction { AskAgain, Written, Cancelled, Failed };
+
+// Asks for the correct serial number; once the operator gives digits and confirms them, writes
+// them into the instrument. Cancel on the prompt ends the check; a write that fails is Failed,
+// with its message in *error.
+Correction CorrectSerial(int internal, std::string *error) {
     char prompt[512];
     std::snprintf(prompt, sizeof prompt, kSerialMismatch, gUUTNum, internal);
     std::string answer;
     if (PromptPopup("Serial Number Entry", prompt, &answer, kCorrectionMax) != 0)
-        return false; // a cancelled prompt changes nothing; the comparison repeats
+        return Correction::Cancelled;
     if (!AllDigits(answer)) {
         MessagePopup("Serial Number Entry", "Enter the serial number as digits only.");
-        return false;
+        return Correction::AskAgain;
     }
     std::string question = "Write S/N " + answer + " to UUT?";
     if (ConfirmPopup("Confirm Entry", question.c_str()) != 1)
-        return false;
+        return Correction::AskAgain;
     CopyText(UUT, sizeof UUT, IsLegacyBuild() ? "M" + answer : answer);
     CopyText(gUUTNum, sizeof gUUTNum, UUT);
-    std::string command = "ZUL_options ser " + answer;
-    transmit_uut(handle, command.c_str());
+    if (!SendCommand(std::string(kSerialQuery) + " " + answer, error))
+        return Correction::Failed;
     ProcessSystemEvents();
     Delay(kSerialWait);
     ProcessSystemEvents();
-    return true;
+    return Correction::Written;
 }
 
-void CheckSerialNumber() {
-    int internal = ReadInternalSerial();
+// The serial-number check: "" when the instrument holds the unit's serial number, otherwise
+// why the step fails (a query without a usable reply, a write that failed, or the operator's
+// Cancel in one of the two loops).
+std::string CheckSerialNumber() {
+    int internal = 0;
+    std::string error;
+    if (!ReadInternalSerial(&internal, &error))
+        return error;
     while (internal == 0) {
-        MessagePopup("Serial Number Entry", kSerialNotSet);
-        internal = ReadInternalSerial();
+        if (GenericMessagePopup("Serial Number Entry", kSerialNotSet, "OK", "Cancel", nullptr, nullptr, 0,
+                                VAL_GENERIC_POPUP_BTNS_CENTER, VAL_GENERIC_POPUP_BTN1, VAL_GENERIC_POPUP_BTN1,
+                                VAL_GENERIC_POPUP_BTN2) != VAL_GENERIC_POPUP_BTN1)
+            return kSerialNotSetFailure;
+        if (!ReadInternalSerial(&internal, &error))
+            return error;
     }
     while (FormatInternal(internal) != UUT) {
-        if (CorrectSerial(internal))
-            internal = ReadInternalSerial();
+        switch (CorrectSerial(internal, &error)) {
+        case Correction::AskAgain:
+            break;
+        case Correction::Cancelled:
+            return kSerialCancelled;
+        case Correction::Failed:
+            return error;
+        case Correction::Written:
+            if (!ReadInternalSerial(&internal, &error))
+                return error;
+            break;
+        }
     }
+    return {};
 }
 
 // Shows the address panel until the operator commits it; false when it cannot be loaded.
@@ -143,18 +185,19 @@ bool AskAddress() {
 int Start_Return(int panel, int, int event, void *, int, int) {
     if (event != EVENT_COMMIT)
         return 0;
-    std::string parts[4];
+    int parts[4] = {};
     for (int i = 0; i < 4; ++i) {
         char text[kAddressPartMax + 1] = "";
         GetCtrlVal(panel, kAddressParts[i], text);
-        parts[i] = text;
-        if (!IsAddressPart(parts[i])) {
+        if (!IsAddressPart(text)) {
             MessagePopup("error Message", "Enter each part of the UUT's address as a number from 0 to 255.");
             return 0;
         }
+        parts[i] = std::stoi(text);
     }
-    std::snprintf(serverName, sizeof serverName, "%s.%s.%s.%s", parts[0].c_str(), parts[1].c_str(),
-                  parts[2].c_str(), parts[3].c_str());
+    // Built from the numbers, not the typed text: the resolver reads a part with a leading
+    // zero ("010") as octal.
+    std::snprintf(serverName, sizeof serverName, "%d.%d.%d.%d", parts[0], parts[1], parts[2], parts[3]);
     QuitUserInterface(0);
     return 0;
 }
@@ -188,16 +231,18 @@ void Network_Connect(TXTestData *data, TXTestError *) {
     }
     Delay(kConnectSettle);
     ProcessSystemEvents();
-    init_comm(handle);
-    init_uut(handle);
+    if (init_comm(handle) != 0 || init_uut(handle) != 0)
+        return FailStep(data, kLogInFailed);
 
     GetUUTNum();
     CopyText(UUT, sizeof UUT, gUUTNum);
     Delay(kConnectSettle);
     ProcessSystemEvents();
 
-    if (!IsSpecialOperator())
-        CheckSerialNumber();
+    if (!IsSpecialOperator()) {
+        if (std::string problem = CheckSerialNumber(); !problem.empty())
+            return FailStep(data, problem);
+    }
     ProcessSystemEvents();
     data->result = TX_RESULT_PASS;
 }

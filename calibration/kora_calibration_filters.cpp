@@ -161,16 +161,12 @@ int Trace_Response(double centreHz, double spanHz, double dropDb, int mode, std:
     ProcessSystemEvents();
     SettleUut(0.5);
     ProcessSystemEvents();
-    int status = query_uut(handle, &want_trace_data, "Analyzer trace", 0.5);
-    if (status == kUutSendFailed)
-        return fail("The command \"Analyzer trace\" could not be sent to the instrument.");
-    if (status == kUutNoReply)
-        return fail("No reply from the instrument to \"Analyzer trace\".");
     std::vector<double> numbers;
-    bool readable = ReplyNumbers(LastUutReply(), &numbers) && !numbers.empty();
-    int n = readable ? static_cast<int>(numbers[0]) : 0;
-    if (!readable || numbers[0] != n || n < 2 || n > kMaxTracePoints ||
-        static_cast<int>(numbers.size()) < n + 1)
+    if (std::string problem = QueryNumbers(&want_trace_data, "Analyzer trace", 0.5, 1, &numbers);
+        !problem.empty())
+        return fail(problem);
+    const int n = static_cast<int>(numbers[0]);
+    if (numbers[0] != n || n < 2 || n > kMaxTracePoints || static_cast<int>(numbers.size()) < n + 1)
         return fail("The instrument's reply to \"Analyzer trace\" cannot be read as a trace.");
     if (mode != 0 && mode != 1)
         return 0;

@@ -19,6 +19,13 @@ bool MeasureMeter(int times, double *reading, std::string *error);
 // prompt) and line ends. False when a field is not wholly a number.
 bool ReplyNumbers(const std::string &reply, std::vector<double> *numbers);
 
+// Sends a query to the instrument and waits for its reply: "" when a whole reply (its line
+// end came with it) holding at least `fields` numbers arrived, with the numbers in *numbers;
+// otherwise a message naming the command (not sent, no reply, a reply cut short or one that
+// is not numbers).
+std::string QueryNumbers(int *flag, const std::string &command, double waitSeconds, size_t fields,
+                         std::vector<double> *numbers);
+
 // Allocates the step's output text (size bytes, the engine frees it) holding text.
 void SetOutputText(TXTestData *data, const char *text, size_t size = 200);
 

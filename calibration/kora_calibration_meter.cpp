@@ -83,3 +83,28 @@ bool SendCommands(const std::vector<std::string> &commands, std::string *error) 
             return false;
     return true;
 }
+
+std::string QueryNumbers(int *flag, const std::string &command, double waitSeconds, size_t fields,
+                         std::vector<double> *numbers) {
+    numbers->clear();
+    int status = query_uut(handle, flag, command.c_str(), waitSeconds);
+    if (status == kUutSendFailed)
+        return "The command \"" + command + "\" could not be sent to the instrument.";
+    if (status == kUutNoReply)
+        return "No reply from the instrument to \"" + command + "\".";
+    const std::string &reply = LastUutReply();
+    size_t first = reply.find_first_not_of(" %\r\n\t");
+    size_t last = reply.find_last_not_of(" %\r\n\t");
+    // The reply as the message quotes it: its fields, a long one (a trace) cut after its start.
+    constexpr size_t kQuoted = 60;
+    std::string fieldsText = first == std::string::npos ? "" : reply.substr(first, last - first + 1);
+    if (fieldsText.size() > kQuoted)
+        fieldsText = fieldsText.substr(0, kQuoted) + "...";
+    // The instrument ends every answer with a line end: a reply without one after its last
+    // field is the first piece of an answer whose rest came after the wait.
+    if (first != std::string::npos && reply.find('\n', last) == std::string::npos)
+        return "The instrument's reply to \"" + command + "\" was cut short: \"" + fieldsText + "\".";
+    if (!ReplyNumbers(reply, numbers) || numbers->size() < fields)
+        return "The instrument's reply to \"" + command + "\" cannot be read: \"" + fieldsText + "\".";
+    return {};
+}

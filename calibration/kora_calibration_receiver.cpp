@@ -137,14 +137,7 @@ bool Measure(const Point &point, double *level, std::string *error) {
 
 // Sends a query and checks that its reply holds at least `fields` numbers; "" or a message.
 std::string CheckedQuery(int *flag, const std::string &command, int fields, std::vector<double> *numbers) {
-    int status = query_uut(handle, flag, command.c_str(), 1.0);
-    if (status == kUutSendFailed)
-        return "The command \"" + command + "\" could not be sent to the instrument.";
-    if (status == kUutNoReply)
-        return "No reply from the instrument to \"" + command + "\".";
-    if (!ReplyNumbers(LastUutReply(), numbers) || static_cast<int>(numbers->size()) < fields)
-        return "The instrument's reply to \"" + command + "\" cannot be read: \"" + LastUutReply() + "\".";
-    return {};
+    return QueryNumbers(flag, command, 1.0, static_cast<size_t>(fields), numbers);
 }
 
 std::string SetCommand(const ReceiverInput &input, const Point &point, double value) {

@@ -81,18 +81,13 @@ double StationSeconds(double start) {
 bool PollSelfCal(int panel, int *code, std::string *stateText, std::string *error) {
     const double start = Timer();
     for (;;) {
-        int status = query_uut(handle, &want_date, kStateQuery, kPollWait);
-        if (status == kUutSendFailed) {
-            *error = std::string("The command \"") + kStateQuery + "\" could not be sent to the instrument.";
-            return false;
-        }
-        if (status == kUutNoReply) {
-            *error = std::string("No reply from the instrument to \"") + kStateQuery + "\".";
-            return false;
-        }
         std::vector<double> numbers;
-        if (!ReplyNumbers(LastUutReply(), &numbers) || numbers.size() != 1 ||
-            numbers[0] != std::floor(numbers[0])) {
+        if (std::string problem = QueryNumbers(&want_date, kStateQuery, kPollWait, 1, &numbers);
+            !problem.empty()) {
+            *error = problem;
+            return false;
+        }
+        if (numbers.size() != 1 || numbers[0] != std::floor(numbers[0])) {
             *error = std::string("The instrument's reply to \"") + kStateQuery + "\" cannot be read: \"" +
                      LastUutReply() + "\".";
             return false;

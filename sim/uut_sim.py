@@ -70,8 +70,15 @@ Test controls, commands of the shell that no real instrument has:
   sim::set ifgain <value>           the value of ::Analyzer::State(stat_ifgain)
   sim::set trace <numbers...>       the next "Analyzer trace" answers these numbers
   sim::set reply <mode> <words...>  commands starting with these words answer
-                                    normally, not at all (silent) or with text
-                                    that is no number (garbled)
+                                    normally; not at all (silent); with their
+                                    first word and "###" for every later word,
+                                    or "###" alone for a one-word answer
+                                    (garbled); with the first half of their
+                                    output at once and the rest SPLIT_DELAY
+                                    seconds later (split: a reply that reaches
+                                    the station in two pieces); or they are not
+                                    run and the instrument closes the connection
+                                    (drop)
   sim::get level_error <GEN|TR> <att> <MHz>, rx_error <ANT|TR> <MHz>,
            receiver_table <ANT|TR> <index>, flatness <TR|GEN> <dB0|dB10|dB20> <line>,
            filter_centre <n>, bw_sw <n>, normalized, ifgain_done,
@@ -80,6 +87,7 @@ Test controls, commands of the shell that no real instrument has:
 
 import math
 import os
+import socket
 import socketserver
 import sys
 import threading
@@ -97,6 +105,7 @@ LEVEL_POINTS = 16
 FLATNESS_POINTS = 61
 RECEIVER_POINTS = 60
 TRACE_POINTS = 401
+SPLIT_DELAY = 1.5  # seconds between the two pieces of a split reply: past any wait of the station
 GEN_MAX_DBM = 13.0      # nominal leveler of the factory table
 LEVELER_KNEE = 133.6
 HW_MAX_DBM = 12.4       # this unit's leveler, which calibration finds
@@ -105,6 +114,7 @@ DAC_TOP = 4095
 TCXO_NOMINAL_DAC = 2175
 TCXO_HZ_PER_UNIT = 3.05  # at 2000 MHz
 TCXO_REFERENCE_HZ = 2000e6
+REPLY_MODES = ("normal", "silent", "garbled", "split", "drop")
 FREQ_UNITS = {"hz": 1.0, "khz": 1e3, "mhz": 1e6, "ghz": 1e9}
 NORMALIZE_STEPS = {"1": [1, 2, 4, 5, 6, 7, 8], "2": [20, 21, 22, 23, 25, 24, 26]}
 NORMALIZE_PASS = {"1": 8, "2": 26}
@@ -621,7 +631,7 @@ class Instrument:
 
     # ---- test controls ---------------------------------------------------------
     def cmd_sim_set(self, args):
-        if len(args) >= 2 and args[0] == "reply" and args[1] in ("normal", "silent", "garbled"):
+        if len(args) >= 2 and args[0] == "reply" and args[1] in REPLY_MODES:
             words = args[2:]
             self.reply_modes = [(w, m) for w, m in self.reply_modes if w != words] + [(words, args[1])]
             return ""
@@ -688,6 +698,7 @@ class Session:
         self.logged_in = False
         self.line = bytearray()
         self.pending = bytearray()
+        self.dropped = False  # the connection is to be closed (reply mode drop)
 
     def send(self, data):
         self.sock.sendall(data)
@@ -702,6 +713,9 @@ class Session:
             self.consume()
             # Logged once executed, so a line in the log has taken effect.
             self.server.log_wire(data)
+            if self.dropped:
+                self.sock.shutdown(socket.SHUT_RDWR)
+                return
 
     def consume(self):
         """Takes Telnet commands and whole lines out of the received bytes."""
@@ -718,6 +732,8 @@ class Session:
             i += 1
             if byte == ord("\n"):
                 self.end_of_line()
+                if self.dropped:
+                    break
             elif byte != ord("\r"):
                 self.line.append(byte)
         del buf[:i]
@@ -766,23 +782,33 @@ class Session:
                 out += LOGIN_PROMPT
             self.send(bytes(out))
             return
+        mode = self.server.instrument.reply_mode(text)
+        if mode == "drop":
+            self.dropped = True
+            return
         try:
             result = self.server.instrument.execute(text)
         except ShellError as error:
             result = f"Error: {error}"
-        mode = self.server.instrument.reply_mode(text)
         if mode == "silent":
             if out:
                 self.send(bytes(out))
             return
         if mode == "garbled" and result:
-            result = "#@! ?" + "~" * min(len(result), 12)
+            words = result.split()
+            result = " ".join(words[:1] + ["###"] * (len(words) - 1)) if len(words) > 1 else "###"
         if result:
             if self.server.reply_delay > 0:
                 if out:
                     self.send(bytes(out))
                     out.clear()
                 time.sleep(self.server.reply_delay)
+            if mode == "split":
+                half = len(result) // 2
+                self.send(bytes(out) + result[:half].encode("latin-1"))
+                out.clear()
+                time.sleep(SPLIT_DELAY)
+                result = result[half:]
             out += result.encode("latin-1") + b"\r\n"
         out += PROMPT
         self.send(bytes(out))

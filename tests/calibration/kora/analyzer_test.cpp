@@ -33,7 +33,6 @@ class Analyzer : public KoraTest {
         FeedReceiver(500e6);
         Sim("set selfcal_step 0.01");
     }
-    void Sim(const std::string &control) { InstrumentCommand(ShellPort(), "sim::" + control); }
     bool GeneratorOn() {
         std::string answer;
         EXPECT_EQ(InstrQuery(gen_handle2, "OUTP?", &answer), 0);

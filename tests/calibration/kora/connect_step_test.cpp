@@ -109,14 +109,75 @@ TEST_F(ConnectStep, LeadingZeroOfTheScannedSerialAsksForCorrection) {
 TEST_F(ConnectStep, CorrectionOtherThanDigitsIsNeverSent) {
     std::strcpy(gUUTNum, "7654321");
     PopupResponder popups;
-    popups.Text("1; set x").Ok().Cancel().Text("7654321").Yes();
+    popups.Text("1; set x").Ok().Text("7654321").Yes();
     EXPECT_EQ(Connect(), TX_RESULT_PASS);
     EXPECT_EQ(popups.Records()[1].kind, PopupKind::Message);
     EXPECT_EQ(popups.Records()[1].text, "Enter the serial number as digits only.");
-    EXPECT_EQ(popups.Records()[2].kind, PopupKind::Prompt); // the cancelled prompt is asked again
+    EXPECT_EQ(popups.Records()[2].kind, PopupKind::Prompt);
     const std::vector<std::string> expected = {"ZUL_options ser", "ZUL_options ser 7654321",
                                                "ZUL_options ser"};
     EXPECT_EQ(SerialQueries(), expected);
+}
+
+// Both serial-number loops end with the operator's Cancel, and the step fails; nothing is
+// written into the instrument.
+TEST_F(ConnectStep, CancelEndsTheSerialNumberLoopsAsFail) {
+    std::strcpy(gUUTNum, "7654321");
+    PopupResponder popups;
+    popups.Cancel();
+    std::string output;
+    EXPECT_EQ(Connect(&output), TX_RESULT_FAIL);
+    EXPECT_EQ(output, "The serial number check was cancelled by the operator.");
+    EXPECT_EQ(popups.Records().at(0).kind, PopupKind::Prompt);
+
+    drop_uut(handle);
+    StartSims(0);
+    PopupResponder unset;
+    unset.Ok().Cancel();
+    EXPECT_EQ(Connect(&output), TX_RESULT_FAIL);
+    EXPECT_EQ(output, "The UUT's internal serial number is not set.");
+    ASSERT_EQ(unset.Count(), 2u);
+    for (const PopupRecord &record : unset.Records()) {
+        EXPECT_EQ(record.title, "Serial Number Entry");
+        EXPECT_EQ(record.kind, PopupKind::Generic);
+    }
+    const std::vector<std::string> expected = {"ZUL_options ser", "ZUL_options ser"}; // asked again after OK
+    EXPECT_EQ(SerialQueries(), expected);
+}
+
+// A serial query without a usable answer fails the step naming the query: the previous unit's
+// number (still in the reply value) is not taken, and a garbled answer is no serial number 0.
+TEST_F(ConnectStep, SerialQueryWithoutUsableAnswerFails) {
+    const struct {
+        const char *mode;
+        const char *output;
+    } cases[] = {
+        {"silent", "No reply from the instrument to \"ZUL_options ser\"."},
+        {"garbled", "The instrument's reply to \"ZUL_options ser\" cannot be read: \"###\"."},
+    };
+    StartSims(7654321);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.mode);
+        Sim(std::string("set reply ") + c.mode + " ZUL_options ser");
+        Meas_index = 1234567; // the unit connected before
+        std::strcpy(gUUTNum, "1234567");
+        PopupResponder popups;
+        std::string output;
+        EXPECT_EQ(Connect(&output), TX_RESULT_FAIL);
+        EXPECT_EQ(output, c.output);
+        EXPECT_EQ(popups.Count(), 0u);
+    }
+}
+
+// A part typed with a leading zero is the number it shows: "010" is 10, where the resolver
+// would read the text as octal 8 and reach another instrument.
+TEST_F(ConnectStep, AddressPartWithLeadingZeroIsItsDecimalNumber) {
+    StartSims(1234567, {"--host", "127.0.0.10"});
+    PopupResponder popups;
+    TypeAddress("127", "000", "0", "010");
+    EXPECT_EQ(RunProcedure("Network_Connect", ""), TX_RESULT_PASS);
+    EXPECT_STREQ(serverName, "127.0.0.10");
+    EXPECT_EQ(Starting(Wire(), "Generator RFOUT 0").size(), 1u);
 }
 
 TEST_F(ConnectStep, UnsetInternalSerialKeepsAskingUntilSetOnTheInstrument) {

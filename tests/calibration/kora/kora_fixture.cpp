@@ -165,13 +165,14 @@ std::vector<std::string> KoraTest::WireSince(size_t before) const {
                                     lines.end());
 }
 
-void KoraTest::StartSims(int serial) {
+void KoraTest::StartSims(int serial, const std::vector<std::string> &extraArgs) {
     uut_.reset();
     std::filesystem::remove(wireLog_);
-    uut_ = std::make_unique<testsupport::SimProcess>(
-        "uut_sim.py",
-        std::vector<std::string>{"--serial", std::to_string(serial), "--wire-log", wireLog_, "--gen-output",
-                                 genOutput_, "--tr-output", trOutput_, "--rf-input", rfInput_});
+    std::vector<std::string> args{
+        "--serial", std::to_string(serial), "--wire-log", wireLog_,     "--gen-output",
+        genOutput_, "--tr-output",          trOutput_,    "--rf-input", rfInput_};
+    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+    uut_ = std::make_unique<testsupport::SimProcess>("uut_sim.py", args);
     ASSERT_TRUE(uut_->running());
     settings::Set("uut.address", "127.0.0.1");
     settings::Set("uut.port", static_cast<long>(ShellPort()));

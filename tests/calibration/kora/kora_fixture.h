@@ -35,9 +35,13 @@ std::vector<std::string> ReadLines(const std::string &path);
 class KoraTest : public ::testing::Test {
   protected:
     // Starts the simulators; the instrument reports serial (its internal serial number).
-    void StartSims(int serial = 1234567);
+    // extraArgs go to the instrument simulator.
+    void StartSims(int serial = 1234567, const std::vector<std::string> &extraArgs = {});
     void SetUp() override;
     void TearDown() override;
+
+    // Sends a test control ("set reply silent ...") to the instrument simulator.
+    void Sim(const std::string &control) const { InstrumentCommand(ShellPort(), "sim::" + control); }
 
     // Opens the bench (meter, generator, counter) and puts the meter's sensor on the GEN port.
     void OpenBench();

@@ -44,7 +44,6 @@ class Receiver : public KoraTest {
             InstrumentCommand(ShellPort(), "Analyzer norm");
         }
     }
-    void Sim(const std::string &control) { InstrumentCommand(ShellPort(), "sim::" + control); }
     double InputLevel() { return FileValues(rfInput_).at(0); }
     // The point's table value the instrument holds.
     double TableValue(const char *input, int index) {
