@@ -68,12 +68,13 @@ void SendPoint(int point, int dac, const std::string &level) {
     Send("rfgen_cal_lvl " + std::to_string(point) + " " + std::to_string(dac) + " " + level);
 }
 
-// Sets the point to dac, lets the instrument put it out and reads the meter once.
-double TryDac(int point, int dac, const std::string &target) {
+// Sets the point to dac, lets the instrument put it out and reads the meter once; false, with
+// a message in *error, when the meter gave no reading.
+bool TryDac(int point, int dac, const std::string &target, double *reading, std::string *error) {
     SendPoint(point, dac, target);
     Send("gencal_send_vlevel " + std::to_string(point));
     SettleUut(1.0);
-    return ReadMeter(1);
+    return MeasureMeter(1, reading, error);
 }
 
 // Sends the whole table, one point a second, and has the instrument store it.
@@ -97,28 +98,18 @@ void ReportFileProblem(const char *action, const std::string &serial, const std:
     MessagePopup("Calibration File Error", text.c_str());
 }
 
-void WriteLevelerFiles() {
+// Writes both leveler table files, or neither: "" or a message naming the file.
+std::string WriteLevelerFiles() {
     std::string serial = UUT;
-    std::string power = ResultFilePath(kGenLevelerFolder, kPowerPrefix, serial);
-    std::string dac = ResultFilePath(kGenLevelerFolder, kDacPrefix, serial);
-    if (power.empty()) {
-        ReportFileProblem("write", serial, "", 0);
-        return;
-    }
-    int status = ArrayToFile(power.c_str(), Level_cal_values, kArrayDouble, kLevelPoints, kFieldWidth,
-                             kArrayFileTruncate);
-    if (status != 0) {
-        ReportFileProblem("write", serial, power, status);
-        return;
-    }
-    status =
-        ArrayToFile(dac.c_str(), Level_cal_DAC, kArrayInteger, kLevelPoints, kFieldWidth, kArrayFileTruncate);
-    if (status != 0)
-        ReportFileProblem("write", serial, dac, status);
+    return WriteResultTables({{ResultFilePath(kGenLevelerFolder, kPowerPrefix, serial), Level_cal_values,
+                               kArrayDouble, kLevelPoints},
+                              {ResultFilePath(kGenLevelerFolder, kDacPrefix, serial), Level_cal_DAC,
+                               kArrayInteger, kLevelPoints}});
 }
 
-// Measures the two end points and lets the instrument work out the targets between them.
-void MeasureEndPoints() {
+// Measures the two end points and lets the instrument work out the targets between them;
+// false, with a message in *error, when the meter gave no reading (nothing is set then).
+bool MeasureEndPoints(std::string *error) {
     if (warm_up_done == 0) {
         Send("rfgencal::start_rfgencal .rfgencal");
         Send("DoNextScreen intro rfgencal");
@@ -131,18 +122,25 @@ void MeasureEndPoints() {
         Send("gencal_send_vlevel 0");
     }
     SettleUut(1.0);
-    Level_cal_values[0] = ReadMeter(2);
+    double top = 0.0;
+    if (!MeasureMeter(2, &top, error))
+        return false;
+    Level_cal_values[0] = top;
     Level_cal_DAC[0] = kDacTop;
-    SendPoint(0, kDacTop, LevelText(Level_cal_values[0]));
+    SendPoint(0, kDacTop, LevelText(top));
 
     Send("gencal_send_vlevel 15");
     SettleUut(IsLegacyBuild() ? 1.0 : 3.0);
-    Level_cal_values[15] = ReadMeter(1);
+    double bottom = 0.0;
+    if (!MeasureMeter(1, &bottom, error))
+        return false;
+    Level_cal_values[15] = bottom;
     Level_cal_DAC[15] = 0;
-    SendPoint(15, 0, LevelText(Level_cal_values[15]));
+    SendPoint(15, 0, LevelText(bottom));
 
     Send("rfgencal_figure_level .rfgencal");
     Delay(1.0);
+    return true;
 }
 
 // Point and search start of a step "T1304" to "T1330"; false for any other text.
@@ -164,9 +162,15 @@ bool SearchStep(const char *step, int *point, int *start) {
 
 } // namespace
 
-int DAC_ADJUST(const char *pointText, const char *startText) {
-    int point = static_cast<int>(std::strtol(pointText ? pointText : "", nullptr, 10));
-    int dac = static_cast<int>(std::strtol(startText ? startText : "", nullptr, 10));
+namespace {
+
+constexpr int kSearchGaveUp = -1;
+constexpr int kNoReading = -2;
+
+// The search for the DAC value of one point from dac: 0 when found and stored, kSearchGaveUp
+// after 201 moves, kNoReading (with a message in *error) when the meter gave no reading.
+// Nothing is stored for the point unless it was found.
+int SearchPoint(int point, int dac, std::string *error) {
     SearchSteps steps = StepsFor(point);
     const double w = steps.window + kReadingEpsilon;
 
@@ -176,27 +180,31 @@ int DAC_ADJUST(const char *pointText, const char *startText) {
     const double target = Meas_cal_pow[0];
     const std::string targetText = LevelText(target);
 
-    double reading = TryDac(point, dac, targetText);
+    double reading = 0.0;
+    if (!TryDac(point, dac, targetText, &reading, error))
+        return kNoReading;
     int moves = 0;
     int movesUp = 0;
     int movesDown = 0;
     while (reading > target + w || reading < target - w) {
         if (reading > target + w) {
             if (moves >= kMaxMoves)
-                return -1;
+                return kSearchGaveUp;
             int step = movesDown == 0 && movesUp > 0 ? steps.fine
                                                      : StepByDistance(steps, std::fabs(reading - target));
             dac -= step;
-            reading = TryDac(point, dac, targetText);
+            if (!TryDac(point, dac, targetText, &reading, error))
+                return kNoReading;
             ++moves;
             ++movesDown;
         }
         if (reading < target - w) {
             if (moves >= kMaxMoves)
-                return -1;
+                return kSearchGaveUp;
             int step = movesDown > 0 ? steps.fine : StepByDistance(steps, std::fabs(reading - target));
             dac += step;
-            reading = TryDac(point, dac, targetText);
+            if (!TryDac(point, dac, targetText, &reading, error))
+                return kNoReading;
             ++moves;
             ++movesUp;
         }
@@ -208,13 +216,24 @@ int DAC_ADJUST(const char *pointText, const char *startText) {
     return 0;
 }
 
+} // namespace
+
+int DAC_ADJUST(const char *pointText, const char *startText) {
+    int point = static_cast<int>(std::strtol(pointText ? pointText : "", nullptr, 10));
+    int dac = static_cast<int>(std::strtol(startText ? startText : "", nullptr, 10));
+    std::string error;
+    return SearchPoint(point, dac, &error) == 0 ? 0 : -1;
+}
+
 void CAL_T1300_T1330(TXTestData *data, TXTestError *) {
     hpe4418_configure(PMeter2_handle, 0, 0, 2);
     hpe4418_senseFrequency(PMeter2_handle, kMeterFrequency);
     const char *step = data->inputBuffer ? data->inputBuffer : "";
+    std::string error;
 
     if (std::strcmp(step, "T1300") == 0) {
-        MeasureEndPoints();
+        if (!MeasureEndPoints(&error))
+            return FailStep(data, error);
         data->result = TX_RESULT_PASS;
         return;
     }
@@ -224,11 +243,16 @@ void CAL_T1300_T1330(TXTestData *data, TXTestError *) {
         data->result = TX_RESULT_PASS;
         return;
     }
-    int found = DAC_ADJUST(std::to_string(point).c_str(), std::to_string(start).c_str());
+    // A point the meter could not read ends the step: no table goes out unmeasured.
+    int found = SearchPoint(point, start, &error);
+    if (found == kNoReading)
+        return FailStep(data, "Point " + std::to_string(point) + ": " + error);
     Delay(1.0);
     data->result = found == 0 ? TX_RESULT_PASS : TX_RESULT_FAIL;
     if (point == 14) {
-        WriteLevelerFiles();
+        // The instrument stores the table only when both files hold it.
+        if (std::string problem = WriteLevelerFiles(); !problem.empty())
+            return FailStep(data, problem);
         LoadTableIntoInstrument();
     }
 }

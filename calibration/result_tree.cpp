@@ -55,6 +55,10 @@ std::string WriteTemporary(const ResultTable &table, std::string *temporary) {
     SplitPath(table.path, &folder, nullptr, nullptr);
     if (int status = MakeDir(folder.empty() ? "." : folder); status != 0)
         return CannotWrite(table.path, status);
+    // A read-only file, or a folder in the file's place, is refused before any file is replaced.
+    int writable = 0;
+    if (int status = GetFileWritability(table.path.c_str(), &writable); status != 0 || !writable)
+        return CannotWrite(table.path, status != 0 ? status : kToolboxAccessDenied);
     FILE *stream = nullptr;
     int status = CreateAndOpenTemporaryFile(folder.empty() ? "." : folder.c_str(), "res", "TMP", "wb",
                                             temporary, &stream);

@@ -1,5 +1,7 @@
 #include "util/formatio.h"
 
+#include "toolbox/toolbox.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -49,8 +51,10 @@ int ArrayToFile(const char *fileName, const void *array, int dataType, int count
     std::string text;
     for (int i = 0; i < count; ++i)
         text += Field(array, dataType, i, fieldWidth) + "\n";
-    auto mode = std::ios::binary | (fileAction == kArrayFileAppend ? std::ios::app : std::ios::trunc);
-    std::ofstream out(fileName, mode);
+    // A replaced file changes in one step: a failed write leaves the earlier file whole.
+    if (fileAction != kArrayFileAppend)
+        return WriteFileAtomically(fileName, text, "arr") == 0 ? 0 : kFormatIOCannotOpen;
+    std::ofstream out(fileName, std::ios::binary | std::ios::app);
     if (!out)
         return kFormatIOCannotOpen;
     out << text;

@@ -10,7 +10,7 @@ enum ArrayDataType : int {
 };
 
 enum ArrayFileAction : int {
-    kArrayFileTruncate = 0, // the file is replaced
+    kArrayFileTruncate = 0, // the file is replaced, through a temporary file renamed over it
     kArrayFileAppend = 1,   // the values are added at its end
 };
 

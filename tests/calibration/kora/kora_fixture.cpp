@@ -188,7 +188,6 @@ void KoraTest::SetUp() {
     settings::Set("time.scale", kTimeScale);
     settings::Set(kResultTreeKey, ResultTree());
     settings::Set(kCalPanelFolderKey, testsupport::SourceDir() + "/uir");
-    std::filesystem::create_directories(tree_.path() / kGenLevelerFolder);
     StartSims();
     RegisterCalibrationModules();
 

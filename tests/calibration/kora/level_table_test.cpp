@@ -13,9 +13,15 @@
 #include "settings/settings.h"
 #include "ui/ui_testing.h"
 
+#include "instr/session.h"
+#include "temp_dir.h"
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
 
@@ -238,6 +244,119 @@ TEST_F(LevelTable, StartValuesComeFromThePointBefore) {
     EXPECT_EQ(Wire().size(), before);
 }
 
+std::vector<std::string> Containing(const std::vector<std::string> &lines, const std::string &part) {
+    std::vector<std::string> out;
+    for (const std::string &line : lines)
+        if (line.find(part) != std::string::npos)
+            out.push_back(line);
+    return out;
+}
+
+class LevelTableFiles : public LevelTable {
+  protected:
+    void SetUp() override {
+        LevelTable::SetUp();
+        settings::Set("time.scale", kTimeScale); // scripted readings do not follow the instrument
+    }
+    // Step "T1330" with point 14 found at its first (scripted) reading; the lines the
+    // instrument received in *sent.
+    int RunLastStep(std::string *output, std::vector<std::string> *sent) {
+        InstrumentCommand(ShellPort(), "rfgen_cal_lvl 14 1 -10.00");
+        MeterControl("SIM:READ -10.00");
+        size_t before = Wire().size();
+        int result = RunProcedure("CAL_T1300_T1330", "T1330", output);
+        *sent = WireSince(before);
+        return result;
+    }
+    std::string Folder() const { return ResultTree() + kGenLevelerFolder; }
+};
+
+// A meter without a reading fails the step with a message: no level goes to the instrument,
+// the last step neither writes the leveler files nor stores the table, and the end points are
+// not set.
+TEST_F(LevelTableFiles, MeterWithoutReadingSendsNoLevel) {
+    warm_up_done = 1;
+    Level_cal_values[0] = 11.0;
+    for (const char *step : {"T1300", "T1326", "T1330"}) {
+        SCOPED_TRACE(step);
+        InstrSetTimeout(PMeter2_handle, 300);
+        ASSERT_EQ(InstrWrite(PMeter2_handle, "SIM:MUTE ON"), 0); // no answer to a sync query now
+        size_t before = Wire().size();
+        std::string output;
+        EXPECT_EQ(RunProcedure("CAL_T1300_T1330", step, &output), TX_RESULT_FAIL);
+        MeterControl("SIM:MUTE OFF");
+        EXPECT_NE(output.find("The power meter gave no reading"), std::string::npos) << output;
+        std::vector<std::string> sent = WireSince(before);
+        EXPECT_EQ(Containing(sent, "-999"), std::vector<std::string>{});
+        EXPECT_EQ(Starting(sent, "rfgen_cal_lvl save"), std::vector<std::string>{});
+        EXPECT_EQ(Starting(sent, "rfgen_cal_lvl 0 "), std::vector<std::string>{});
+        EXPECT_EQ(Starting(sent, "rfgencal_figure_level"), std::vector<std::string>{});
+        EXPECT_FALSE(std::filesystem::exists(Folder()));
+    }
+    EXPECT_EQ(Level_cal_values[0], 11.0);
+}
+
+// The two leveler files are written together or not at all: when one cannot be written the
+// other keeps its earlier contents, no temporary file is left, the step fails naming the file
+// and the instrument does not store the table.
+TEST_F(LevelTableFiles, AFileThatCannotBeWrittenKeepsThePairAndStoresNoTable) {
+    const std::string power = LevelerFile("Power_", "0000003");
+    const std::string dac = LevelerFile("DAC_", "0000003");
+    struct Case {
+        const char *name;
+        std::function<void()> block;
+    } cases[] = {
+        {"read-only DAC file",
+         [&] {
+             testsupport::WriteFileBytes(dac, "old dac\n");
+             std::filesystem::permissions(dac, std::filesystem::perms::owner_read);
+         }},
+        {"a folder in the DAC file's place", [&] { std::filesystem::create_directories(dac); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(Folder());
+        std::filesystem::create_directories(Folder());
+        testsupport::WriteFileBytes(power, "old power\n");
+        c.block();
+        std::string output;
+        std::vector<std::string> sent;
+        EXPECT_EQ(RunLastStep(&output, &sent), TX_RESULT_FAIL);
+        EXPECT_NE(output.find("Cannot write the result file " + dac), std::string::npos) << output;
+        EXPECT_EQ(testsupport::ReadFileBytes(power), "old power\n");
+        EXPECT_EQ(Starting(sent, "rfgen_cal_lvl save"), std::vector<std::string>{});
+        std::vector<std::string> left;
+        for (const auto &entry : std::filesystem::directory_iterator(Folder()))
+            left.push_back(entry.path().filename().string());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{"DAC_0000003.txt", "Power_0000003.txt"}));
+    }
+}
+
+// On a fresh station the result tree's folders are made by the first write; a folder that
+// cannot be made fails the step, and the table is not stored.
+TEST_F(LevelTableFiles, MissingFoldersAreCreatedAndAFolderThatCannotBeFailsTheStep) {
+    const std::string fresh = ResultTree() + "fresh/tree/";
+    settings::Set(kResultTreeKey, fresh);
+    std::string output;
+    std::vector<std::string> sent;
+    EXPECT_EQ(RunLastStep(&output, &sent), TX_RESULT_PASS) << output;
+    EXPECT_EQ(FileLines(fresh + kGenLevelerFolder + "/DAC_0000003.txt").size(), 16u);
+    EXPECT_EQ(FileLines(fresh + kGenLevelerFolder + "/Power_0000003.txt").size(), 16u);
+    EXPECT_EQ(Starting(sent, "rfgen_cal_lvl save").size(), 1u);
+
+    const std::string blocked = ResultTree() + "blocked/";
+    std::filesystem::create_directories(blocked);
+    testsupport::WriteFileBytes(blocked + kGenLevelerFolder, "a file, not a folder\n");
+    settings::Set(kResultTreeKey, blocked);
+    EXPECT_EQ(RunLastStep(&output, &sent), TX_RESULT_FAIL);
+    EXPECT_NE(
+        output.find("Cannot write the result file " + blocked + kGenLevelerFolder + "/Power_0000003.txt"),
+        std::string::npos)
+        << output;
+    EXPECT_EQ(Starting(sent, "rfgen_cal_lvl save"), std::vector<std::string>{});
+}
+
 class ReloadCals : public LevelTable {
   protected:
     // Runs reload_cals as the load set-up of a sequence, bound by name; 0 when it succeeded,
@@ -258,6 +377,7 @@ class ReloadCals : public LevelTable {
         return status;
     }
     void WriteTable(const std::string &serial, int dacCount) {
+        std::filesystem::create_directories(ResultTree() + kGenLevelerFolder); // a table saved earlier
         std::ofstream power(LevelerFile("Power_", serial));
         std::ofstream dac(LevelerFile("DAC_", serial));
         for (int i = 0; i < 16; ++i) {

@@ -87,9 +87,6 @@ void CalibrationSequenceRun::SetUp() {
     settings::Set(shell::kEnginePanelFolderKey, uir);
     settings::Set(kCalPanelFolderKey, uir);
     settings::Set(kResultTreeKey, outside.file("tree"));
-    for (const char *folder :
-         {kGenLevelerFolder, kGenTrFolder, kGenGenFolder, kAnalyzerCalFolder, kTrCalFolder})
-        fs::create_directories(outside.path() / "tree" / folder);
     settings::Set(kCalFilesLocalFolderKey, outside.file("7351_Cals"));
     settings::Set(kCalFilesNetworkFolderKey, outside.file("Prod_Rel"));
 
