@@ -6,11 +6,6 @@
 #include <string>
 #include <vector>
 
-// Reads the power meter (measurement 1, absolute dBm, resolution 3) the given number of
-// times and returns the last reading; a failed reading leaves the value of the one before
-// (-999 when none succeeded), as the procedures go on with the values at hand.
-double ReadMeter(int times);
-
 // Reads the power meter the given number of times and gives the last reading; false, with
 // a message naming the meter in *error, when any reading failed.
 bool MeasureMeter(int times, double *reading, std::string *error);

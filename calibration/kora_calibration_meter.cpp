@@ -10,16 +10,6 @@
 #include <cstdlib>
 #include <locale.h>
 
-double ReadMeter(int times) {
-    double reading = -999.0;
-    for (int i = 0; i < times; ++i) {
-        double value = 0.0;
-        if (hpe4418_measure_Q(PMeter2_handle, 0, 0, 2, &value) == 0)
-            reading = value;
-    }
-    return reading;
-}
-
 bool MeasureMeter(int times, double *reading, std::string *error) {
     for (int i = 0; i < times; ++i) {
         double value = 0.0;

@@ -78,8 +78,12 @@ void CAL_Warm_Up(TXTestData *data, TXTestError *) {
     }
     OpenGeneratorCalibration();
 
+    // A level that cannot be read is never stable: a meter without a reading ends the step.
     long start = StationSecond();
-    double previous = ReadMeter(2);
+    double previous = 0.0;
+    std::string error;
+    if (!MeasureMeter(2, &previous, &error))
+        return FailStep(data, error);
     bool stable = false;
     while (!stable) {
         if (StationSecond() - start > kTimeLimit) {
@@ -92,7 +96,9 @@ void CAL_Warm_Up(TXTestData *data, TXTestError *) {
             FailAborted(data);
             return;
         }
-        double reading = ReadMeter(1);
+        double reading = 0.0;
+        if (!MeasureMeter(1, &reading, &error))
+            return FailStep(data, error);
         double change = std::fabs(previous - reading);
         previous = reading;
         ProcessSystemEvents();

@@ -2,9 +2,11 @@
 // agree within 0.1 dB, and the 15-minute limit, with the meter's readings scripted.
 #include "kora_fixture.h"
 
+#include "calibration_station_init2.h"
 #include "kora_calibration.h"
 #include "shell.h"
 
+#include "instr/session.h"
 #include "settings/settings.h"
 #include "ui/ui_testing.h"
 #include "util/utility.h"
@@ -84,6 +86,33 @@ TEST_F(WarmUp, LevelThatNeverSettlesFailsAfterFifteenMinutes) {
     EXPECT_EQ(warm_up_done, 1);
     // 2 starting readings and 8 cycles: three scripted readings are left.
     EXPECT_EQ(ScriptedReadingsLeft(), 3);
+}
+
+// No reading is never stable: a meter that gives none, from the start or after a cycle, fails
+// the step at once with a message instead of counting two missing readings as settled.
+TEST_F(WarmUp, MeterWithoutReadingFailsTheStep) {
+    ConnectLink();
+    OpenBench();
+    InstrSetTimeout(PMeter2_handle, 300);
+    for (bool afterACycle : {false, true}) {
+        SCOPED_TRACE(afterACycle ? "after a cycle" : "from the start");
+        PopupResponder popups;
+        popups.Then([afterACycle](const ui_testing::PopupRecord &) {
+            if (afterACycle) // the meter goes silent while the warm-up waits its first 120 s
+                QTimer::singleShot(0, [] { InstrWrite(PMeter2_handle, "SIM:MUTE ON"); });
+            else
+                InstrWrite(PMeter2_handle, "SIM:MUTE ON");
+            return ui_testing::PopupAnswer::Ok();
+        });
+        std::string output;
+        double start = Timer();
+        EXPECT_EQ(Run("KORA_Cal_v13.squ", &output), TX_RESULT_FAIL);
+        double seconds = (Timer() - start) / kTimeScale;
+        MeterControl("SIM:MUTE OFF");
+        EXPECT_NE(output.find("The power meter gave no reading"), std::string::npos) << output;
+        EXPECT_GE(seconds, afterACycle ? 119.0 : 0.0);
+        EXPECT_LT((Timer() - start), 30.0); // not the 15 minutes of an unsettled level
+    }
 }
 
 TEST_F(WarmUp, TimeDelayServesEventsAndCountsWholeSeconds) {
