@@ -23,6 +23,8 @@ namespace {
 constexpr double kPathFrequenciesMHz[] = {1801.0, 1901.0, 2201.0, 2501.0, 2699.0};
 constexpr int kPathPoints = 5;
 constexpr double kGeneratorLevelDbm = 0.0;
+constexpr const char *kSensorPlace =
+    "Connect the Power Meter Sensor Head to the output port of the Down Converter (DX-402C).";
 
 // Opens the down-converter on the port the settings name, unless it is open already.
 bool OpenConverter() {
@@ -55,9 +57,9 @@ bool MeasureLoss(double frequencyHz, double *loss, int *status) {
 std::string ResultPath() {
     if (BenchLegacyBuild()) {
         std::string fallback = (settings::HomeDir() / kLegacyCalFolderDefault).string();
-        return settings::GetString(kLegacyCalFolderKey, fallback) + kPathLossFileName;
+        return MakePathname(settings::GetString(kLegacyCalFolderKey, fallback), kPathLossFileName);
     }
-    return std::string(Cal_Path) + kPathLossFileName;
+    return MakePathname(Cal_Path, kPathLossFileName);
 }
 
 // Writes the values, one per line in a field of 10 characters, replacing the file.
@@ -84,6 +86,8 @@ int Path_Calibration(char *, TXTestData *, TXTestError *) {
                  "Connect one end of Cable xxxx to the RF port of the Down Converter (DX-402C).");
     MessagePopup("Operator Action", "Connect a 20dB pad to the other end of Cable XXX and connect\n"
                                     " that end to the QT-580 ANT port.");
+    // The loss is the generator's level less the bench meter's reading at the converter's end.
+    MessagePopup("Operator Action", kSensorPlace);
     if (!OpenConverter())
         return 0;
     hpESG_SetPower(gen_handle2, kGeneratorLevelDbm, hpESG_UNIT_DBM);

@@ -14,21 +14,14 @@
 #include <vector>
 
 std::string CalDataFile(const char *fileName) {
-    std::string folder = settings::GetString(kCalDataFolderKey, kCalDataFolderDefault);
-    if (folder.empty())
-        return fileName;
-    if (folder.back() != '/' && folder.back() != '\\')
-        folder += '/';
-    return folder + fileName;
+    return MakePathname(settings::GetString(kCalDataFolderKey, kCalDataFolderDefault), fileName);
 }
 
 std::string FileInFolderSetting(const char *folderKey, const char *fileName) {
     std::string folder = settings::GetString(folderKey, "");
     if (folder.empty())
         folder = GetProjectDir();
-    if (folder.back() != '/' && folder.back() != '\\')
-        folder += '/';
-    return folder + fileName;
+    return MakePathname(folder, fileName);
 }
 
 std::string CalSequenceFile(const char *fileName) {

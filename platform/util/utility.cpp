@@ -89,6 +89,12 @@ void SplitPath(const std::string &path, std::string *folder, std::string *fileNa
         *extension = path.substr(extStart);
 }
 
+std::string MakePathname(const std::string &folder, const std::string &fileName) {
+    if (folder.empty() || folder.back() == '/' || folder.back() == '\\')
+        return folder + fileName;
+    return folder + "/" + fileName;
+}
+
 std::string BaseFileName(const std::string &path) {
     std::string fileName, extension;
     SplitPath(path, nullptr, &fileName, &extension);

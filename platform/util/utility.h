@@ -38,6 +38,9 @@ int InStandaloneExecutable();
 // Splits a path at its last folder separator ('/' or '\'): the folder part keeps
 // its trailing separator; the extension includes its point. Any output may be null.
 void SplitPath(const std::string &path, std::string *folder, std::string *fileName, std::string *extension);
+// folder and fileName joined by one separator: "/" is added only when folder is not empty
+// and does not already end in '/' or '\'.
+std::string MakePathname(const std::string &folder, const std::string &fileName);
 // The file name without folder and extension ("C:\A\Cal.obj" -> "Cal").
 std::string BaseFileName(const std::string &path);
 

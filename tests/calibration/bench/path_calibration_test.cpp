@@ -18,6 +18,8 @@ const char *const kConnectCable =
     "Connect one end of Cable xxxx to the RF port of the Down Converter (DX-402C).";
 const char *const kConnectPad =
     "Connect a 20dB pad to the other end of Cable XXX and connect\n that end to the QT-580 ANT port.";
+const char *const kSensorPlace =
+    "Connect the Power Meter Sensor Head to the output port of the Down Converter (DX-402C).";
 const char *const kRemovePad = "Remove 20db pad from Cable XXX and connect that end to the UUT's Gen port ";
 
 class PathCalibration : public BenchFunctions {
@@ -35,14 +37,14 @@ class PathCalibration : public BenchFunctions {
 
 TEST_F(PathCalibration, MeasuresFivePointsThroughTheConverterAndWritesTheFile) {
     PopupResponder popups;
-    popups.Yes().Ok().Ok().Ok();
+    popups.Yes().Ok().Ok().Ok().Ok();
     EXPECT_NE(Call("Path_Calibration"), 0);
 
-    ASSERT_EQ(popups.Count(), 4u);
+    // The operator is told where the meter's sensor goes before anything is measured.
+    ASSERT_EQ(popups.Count(), 5u);
     const std::vector<std::pair<std::string, std::string>> expected = {
-        {"Test Operation", kConfirm},
-        {"Operator Action", kConnectCable},
-        {"Operator Action", kConnectPad},
+        {"Test Operation", kConfirm},     {"Operator Action", kConnectCable},
+        {"Operator Action", kConnectPad}, {"Operator Action", kSensorPlace},
         {"Operator Action", kRemovePad},
     };
     for (size_t i = 0; i < expected.size(); ++i) {
@@ -70,7 +72,7 @@ TEST_F(PathCalibration, ALevelChangeOnTheBenchShowsInTheFile) {
     ASSERT_EQ(hpe4418_cmd(PMeter2_handle, "SIM:LOSS 12.5"), 0);
     testsupport::WriteFileBytes(ResultFile(), "old contents that must go\n");
     PopupResponder popups;
-    popups.Yes().Ok().Ok().Ok();
+    popups.Yes().Ok().Ok().Ok().Ok();
     EXPECT_NE(Call("Path_Calibration"), 0);
     EXPECT_EQ(testsupport::ReadFileBytes(ResultFile()),
               "     12.50\n     12.50\n     12.50\n     12.50\n     12.50\n");
@@ -88,7 +90,7 @@ TEST_F(PathCalibration, AMissingConverterStopsBeforeTheGeneratorIsTouched) {
     port->answer = [](int) { return 0xFF; };
     size_t before = sim.Commands("generator").size();
     PopupResponder popups;
-    popups.Yes().Ok().Ok().Ok();
+    popups.Yes().Ok().Ok().Ok().Ok();
     EXPECT_EQ(Call("Path_Calibration"), 0);
     EXPECT_EQ(popups.Last().title, "Initialization Error");
     EXPECT_EQ(popups.Last().text,
@@ -100,7 +102,7 @@ TEST_F(PathCalibration, AMissingConverterStopsBeforeTheGeneratorIsTouched) {
 TEST_F(PathCalibration, AMeterWithoutReadingsWritesNoFile) {
     ASSERT_EQ(hpe4418_cmd(PMeter2_handle, "SIM:GARB ON"), 0);
     PopupResponder popups;
-    popups.Yes().Ok().Ok().Ok();
+    popups.Yes().Ok().Ok().Ok().Ok();
     EXPECT_EQ(Call("Path_Calibration"), 0);
     EXPECT_EQ(popups.Last().title, "Path Calibration Error");
     EXPECT_NE(popups.Last().text.find("at 1801 MHz"), std::string::npos) << popups.Last().text;
@@ -108,16 +110,24 @@ TEST_F(PathCalibration, AMeterWithoutReadingsWritesNoFile) {
     EXPECT_EQ(sim.Commands("generator").back(), ":OUTP:STAT OFF");
 }
 
+// The older build writes into the station folder of its setting, with or without a trailing
+// separator.
 TEST_F(PathCalibration, TheOlderBuildWritesIntoTheStationFolder) {
     testsupport::TempDir station;
-    std::string folderPath = station.path().string() + "/TS-003/";
+    const std::string folderPath = station.path().string() + "/TS-003";
     std::filesystem::create_directories(folderPath);
-    settings::Set(kLegacyCalFolderKey, folderPath);
     SetBenchLegacyBuild(1);
-    PopupResponder popups;
-    popups.Yes().Ok().Ok().Ok();
-    EXPECT_NE(Call("Path_Calibration"), 0);
-    EXPECT_TRUE(std::filesystem::exists(folderPath + "DWNCVTR_cal.txt"));
+    for (const std::string &setting : {folderPath + "/", folderPath}) {
+        SCOPED_TRACE(setting);
+        std::filesystem::remove(folderPath + "/DWNCVTR_cal.txt");
+        settings::Set(kLegacyCalFolderKey, setting);
+        PopupResponder popups;
+        popups.Yes().Ok().Ok().Ok().Ok();
+        EXPECT_NE(Call("Path_Calibration"), 0);
+        EXPECT_EQ(CalFile, folderPath + "/DWNCVTR_cal.txt");
+        EXPECT_TRUE(std::filesystem::exists(folderPath + "/DWNCVTR_cal.txt"));
+        EXPECT_FALSE(std::filesystem::exists(folderPath + "DWNCVTR_cal.txt"));
+    }
     EXPECT_FALSE(std::filesystem::exists(ResultFile()));
 }
 
