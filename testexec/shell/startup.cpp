@@ -6,6 +6,7 @@
 
 #include "testexec.h"
 #include "ui/userint.h"
+#include "util/utility.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -41,6 +42,26 @@ void OpenHandOffSequence() {
     UserOpenSequence(path.c_str(), 0);
 }
 
+// A station whose waits are scaled (tests, the simulated demo) says so, so that a shortened
+// calibration is never taken for a real one.
+std::string ShortenedWaitsNotice() {
+    const double scale = TimeScale();
+    if (scale == kDefaultTimeScale)
+        return {};
+    char text[128];
+    std::snprintf(text, sizeof text, "TIME SCALE %g: scaled waits, no valid calibration", scale);
+    return text;
+}
+
+void MarkShortenedWaitsInTitle() {
+    const std::string notice = ShortenedWaitsNotice();
+    if (notice.empty())
+        return;
+    std::string title;
+    GetPanelAttribute(shell::MainPanel(), ATTR_TITLE, &title);
+    SetPanelAttribute(shell::MainPanel(), ATTR_TITLE, (title + " -- " + notice).c_str());
+}
+
 } // namespace
 
 namespace shell {
@@ -55,6 +76,8 @@ int CalStationMain(int &argc, char **argv) {
     // The first user of a station is added on the terminal, without any window.
     if (argc == 2 && std::string(argv[1]) == "--add-user")
         return login::AddUserCommand(std::cin, std::cout);
+    if (const std::string notice = ShortenedWaitsNotice(); !notice.empty())
+        std::cerr << "Station setting \"" << kTimeScaleKey << "\": " << notice << ".\n";
     if (InitUserInterface(argc, argv) != 0)
         return -1;
     if (tx::SetEngineAttribute(TX_ATTR_ENGINE_UIR_DIR, shell::EnginePanelFolder()) != 0) {
@@ -80,6 +103,7 @@ int CalStationMain(int &argc, char **argv) {
             TestMenu();
             SelfTestMenu();
             InstrHelpMenu();
+            MarkShortenedWaitsInTitle();
             shell::OpenHandOffFile();
             RunUserInterface();
             DiscardTXUIR();

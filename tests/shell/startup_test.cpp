@@ -171,6 +171,41 @@ TEST_F(StartupTest, ExitIsRefusedWhileStepsRunFromTheDisplay) {
     }
 }
 
+// Scaled waits (tests, the simulated demo) are announced in the main window's title and on
+// standard error at start; a station at the real time scale shows its plain title.
+TEST_F(StartupTest, AScaledTimeIsAnnouncedInTheTitleAndOnStandardError) {
+    const std::string plain = "Corvanta Melbury Test Executive -- Calibration Test Station";
+    struct Case {
+        double scale;
+        std::string title;
+        std::string error;
+    } cases[] = {
+        {0.001, plain + " -- TIME SCALE 0.001: scaled waits, no valid calibration",
+         "Station setting \"time.scale\": TIME SCALE 0.001: scaled waits, no valid calibration.\n"},
+        {2.0, plain + " -- TIME SCALE 2: scaled waits, no valid calibration",
+         "Station setting \"time.scale\": TIME SCALE 2: scaled waits, no valid calibration.\n"},
+        {1.0, plain, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.scale);
+        settings::Set("time.scale", c.scale);
+        std::string title;
+        OperatorScript op;
+        op.Then(CancelLoginIfShown).Then([&] {
+            GetPanelAttribute(Main(), ATTR_TITLE, &title);
+            EXPECT_EQ(ui_testing::ClosePanelWindow(Main()), 0);
+        });
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(RunStation({}), 0);
+        const std::string error = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(title, c.title);
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        if (c.error.empty()) {
+            EXPECT_EQ(error.find("TIME SCALE"), std::string::npos) << error;
+        }
+    }
+}
+
 using CloseAllTest = ShellTest;
 
 TEST_F(CloseAllTest, ChangedSequenceOfADeveloperIsOfferedForSaving) {
