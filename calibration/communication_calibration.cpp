@@ -86,10 +86,7 @@ void ReadReply(unsigned int conversation) {
         return;
     }
     buffer[static_cast<size_t>(n)] = '\0';
-    for (int i = 0; i < n; ++i)
-        if (buffer[static_cast<size_t>(i)] == '%' &&
-            (i + 1 == n || buffer[static_cast<size_t>(i) + 1] == ' '))
-            ++promptsSeen;
+    promptsSeen += CountUutPrompts(buffer.data(), static_cast<size_t>(n));
     UutReplyState state = CaptureReplyState();
     UutReplyOutcome outcome = ParseUutReply(buffer.data(), static_cast<size_t>(n), state);
     StoreReplyState(state);

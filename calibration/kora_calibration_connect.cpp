@@ -96,9 +96,7 @@ bool ReadInternalSerial(int *internal, std::string *error) {
 }
 
 std::string FormatInternal(int internal) {
-    char text[32];
-    std::snprintf(text, sizeof text, IsLegacyBuild() ? "M%i" : "%i", internal);
-    return text;
+    return InternalSerialText(internal, IsLegacyBuild());
 }
 
 enum class Correction { AskAgain, Written, Cancelled, Failed };

@@ -1,6 +1,7 @@
 // The analyzer's self-calibrations: the IF gain calibration and the normalisation run inside
 // the instrument; the station starts one, polls its state into a status panel and judges the
 // state it ends in.
+#include "abortable_wait.h"
 #include "calibration_station_init2.h"
 #include "communication_calibration.h"
 #include "kora_calibration.h"
@@ -77,10 +78,13 @@ double StationSeconds(double start) {
 }
 
 // Polls the state until a final code. True with the final code in *code; false with a
-// message in *error when a reply is missing or unreadable or the limit passed first.
+// message in *error when a reply is missing or unreadable or the limit passed first, and
+// false at once when the operator aborts the run.
 bool PollSelfCal(int panel, int *code, std::string *stateText, std::string *error) {
     const double start = Timer();
     for (;;) {
+        if (RunAbortRequested())
+            return false;
         std::vector<double> numbers;
         if (std::string problem = QueryNumbers(&want_date, kStateQuery, kPollWait, 1, &numbers);
             !problem.empty()) {
@@ -122,6 +126,11 @@ void JudgeSelfCal(TXTestData *data, int panel, const std::vector<int> &passing, 
         ProcessSystemEvents();
     char text[256];
     std::snprintf(text, sizeof text, failedText, finished ? stateText.c_str() : error.c_str());
+    if (!finished && RunAbortRequested()) {
+        FailAborted(data);
+        DiscardPanel(panel);
+        return;
+    }
     if (finished && std::find(passing.begin(), passing.end(), code) != passing.end())
         data->result = TX_RESULT_PASS;
     else if (finished)

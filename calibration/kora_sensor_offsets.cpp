@@ -49,11 +49,7 @@ std::string PanelFile() {
 }
 
 bool ReadDate(const char *file, CalDate *date) {
-    double values[3];
-    if (!ReadNumbersLine(DataFile(file), values, 3))
-        return false;
-    *date = {static_cast<int>(values[0]), static_cast<int>(values[1]), static_cast<int>(values[2])};
-    return true;
+    return ReadDateLine(DataFile(file), date);
 }
 
 bool WriteDate(const char *file, int month, int day, int year) {

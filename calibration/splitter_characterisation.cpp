@@ -1,6 +1,7 @@
 // Power-splitter characterisation: the difference between the two outputs of the bench's
 // power splitter at 61 frequencies, kept in "Split_cal.txt" and reused on later runs.
 #include "calibration_station_init2.h"
+#include "splitter_file.h"
 #include "station_files.h"
 
 #include "instr/hpe4418.h"
@@ -106,22 +107,6 @@ bool Characterise(const std::string &path) {
     return true;
 }
 
-// Reads the rows after the date line: the header's seven words, then 61 rows of four
-// numbers whose fourth is the difference. splitter_cal changes only when all rows were read.
-bool ReadRows(FILE *file) {
-    for (int word = 0; word < 7; ++word)
-        if (std::fscanf(file, "%*s") == EOF)
-            return false;
-    Readings difference;
-    for (int i = 0; i < kSplitterPoints; ++i) {
-        double a, b, c;
-        if (std::fscanf(file, "%lf %lf %lf %lf", &a, &b, &c, &difference[i]) != 4)
-            return false;
-    }
-    std::copy(std::begin(difference), std::end(difference), splitter_cal);
-    return true;
-}
-
 } // namespace
 
 double SplitterPointMHz(int index) {
@@ -145,7 +130,7 @@ int Splitter_char(char *, TXTestData *, TXTestError *) {
 
     FilePtr file(std::fopen(path.c_str(), "r"), &std::fclose);
     CalDate last;
-    if (!file || std::fscanf(file.get(), "%d %d %d", &last.month, &last.day, &last.year) != 3) {
+    if (!file || !ReadSplitterDate(file.get(), &last)) {
         MessagePopup(kAlertTitle, (std::string("The splitter characterization file cannot be read,\n") +
                                    kStartCharacterisation)
                                       .c_str());
@@ -161,7 +146,7 @@ int Splitter_char(char *, TXTestData *, TXTestError *) {
         file.reset();
         return Characterise(path) ? 1 : 0;
     }
-    if (ReadRows(file.get()))
+    if (ReadSplitterRows(file.get(), splitter_cal))
         return 1;
     file.reset();
     MessagePopup(kAlertTitle,

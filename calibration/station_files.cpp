@@ -6,6 +6,7 @@
 #include "util/utility.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -62,7 +63,7 @@ bool ReadNumbersLine(const std::string &path, double *values, int count) {
     while (static_cast<int>(read.size()) < count) {
         char *end = nullptr;
         double value = std::strtod(cursor, &end);
-        if (end == cursor)
+        if (end == cursor || !std::isfinite(value)) // "nan" and "inf" read as numbers too
             return false;
         read.push_back(value);
         cursor = end;
@@ -74,5 +75,18 @@ bool ReadNumbersLine(const std::string &path, double *values, int count) {
             return false;
     }
     std::copy(read.begin(), read.end(), values);
+    return true;
+}
+
+bool ReadDateLine(const std::string &path, CalDate *date) {
+    double values[3];
+    if (!ReadNumbersLine(path, values, 3))
+        return false;
+    // Whole numbers of a size a date can have; anything else is no date (and converting a
+    // number beyond an int's range is undefined).
+    for (double value : values)
+        if (value != std::floor(value) || std::fabs(value) > 1e6)
+            return false;
+    *date = {static_cast<int>(values[0]), static_cast<int>(values[1]), static_cast<int>(values[2])};
     return true;
 }

@@ -37,5 +37,8 @@ bool ReplaceFileContents(const std::string &path, const std::string &contents);
 // file could not be written (the earlier file then stays).
 bool WriteNumbersLine(const std::string &path, const double *values, int count, const char *format);
 // Reads count values into values; false (values untouched) when the file is missing or
-// holds fewer numbers.
+// holds fewer finite numbers.
 bool ReadNumbersLine(const std::string &path, double *values, int count);
+// A date kept as a numbers line "month,day,year"; false (date untouched) when the file is
+// missing or its three values are not whole numbers of at most six digits.
+bool ReadDateLine(const std::string &path, CalDate *date);

@@ -4,6 +4,7 @@
 // callback and the tests share exactly the same rules.
 
 #include <cstddef>
+#include <string>
 
 constexpr int kUutTableRows = 16;    // rows of Meas_DAC and Meas_cal_pow
 constexpr int kUutTraceSize = 502;   // entries of SpecAmpData
@@ -34,3 +35,11 @@ enum class UutReplyOutcome {
 // Parses one reply of n bytes (the text ends at the first NUL, if any) against
 // the flags armed in state.
 UutReplyOutcome ParseUutReply(const char *bytes, size_t n, UutReplyState &state);
+
+// Prompts ("% ") in one read of n bytes from the link: a percent sign followed by a blank or
+// ending the read. The instrument answers every line it has executed with one.
+long CountUutPrompts(const char *bytes, size_t n);
+
+// The internal serial number as the station shows it and compares it with the unit's: the
+// number, after an "M" in the older build.
+std::string InternalSerialText(int internal, bool legacy);

@@ -82,12 +82,26 @@ int ScpiQueryNumber(int session, std::string_view query, double *value, long tim
     return kInstrOk;
 }
 
+bool TakeScpiLine(std::string *pending, std::string *line) {
+    const size_t end = pending->find('\n');
+    if (end == std::string::npos)
+        return false;
+    *line = pending->substr(0, end);
+    pending->erase(0, end + 1);
+    while (!line->empty() && line->back() == '\r')
+        line->pop_back();
+    return true;
+}
+
 int ScpiCheckIdentity(int session, std::initializer_list<std::string_view> models) {
     std::string answer;
     int status = InstrQuery(session, "*IDN?", &answer);
     if (status != kInstrOk)
         return status;
-    std::string_view idn(answer);
+    return CheckScpiIdentity(answer, models);
+}
+
+int CheckScpiIdentity(std::string_view idn, std::initializer_list<std::string_view> models) {
     size_t first = idn.find(',');
     if (first == std::string_view::npos)
         return kInstrErrResponse;

@@ -23,6 +23,15 @@ int ScpiSend(int session, std::string_view command);
 // Sends a query whose answer is one number.
 int ScpiQueryNumber(int session, std::string_view query, double *value, long timeoutMs = -1);
 
+// Line framing of answers: takes the first whole line (up to a line feed, which is dropped
+// with any carriage returns before it) off the front of pending. False, pending unchanged,
+// while no line feed has arrived.
+bool TakeScpiLine(std::string *pending, std::string *line);
+
+// Checks an "*IDN?" answer: the model field (the second) must begin with one of the models.
+// kInstrOk, kInstrErrResponse when there is no model field, kInstrErrIdentity for another model.
+int CheckScpiIdentity(std::string_view idn, std::initializer_list<std::string_view> models);
+
 // Asks "*IDN?" and checks that the model field (the second) begins with one of the models.
 // kInstrErrResponse when the answer has no model field, kInstrErrIdentity for another model.
 int ScpiCheckIdentity(int session, std::initializer_list<std::string_view> models);

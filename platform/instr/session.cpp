@@ -1,5 +1,7 @@
 #include "instr/session.h"
 
+#include "instr/scpi.h"
+
 #include "instr/resource.h"
 #include "instr/status.h"
 #include "settings/settings.h"
@@ -149,14 +151,8 @@ int SendAll(Session &s, const std::string &line, Clock::time_point deadline) {
 
 int ReadLine(Session &s, std::string *line, Clock::time_point deadline) {
     for (;;) {
-        size_t end = s.pending.find('\n');
-        if (end != std::string::npos) {
-            *line = s.pending.substr(0, end);
-            s.pending.erase(0, end + 1);
-            while (!line->empty() && line->back() == '\r')
-                line->pop_back();
+        if (TakeScpiLine(&s.pending, line))
             return kInstrOk;
-        }
         if (s.pending.size() > kMaxAnswer) {
             Disconnect(s);
             return kInstrErrResponse;

@@ -225,8 +225,7 @@ std::unique_ptr<Control> CreateControl(Panel &panel, const ControlSpec &spec) {
     case CtrlKind::Numeric:
         if (spec.dataType == VAL_INTEGER) {
             auto *spin = new QSpinBox(client);
-            spin->setRange(static_cast<int>(std::max(spec.minValue, -2147483647.0)),
-                           static_cast<int>(std::min(spec.maxValue, 2147483647.0)));
+            spin->setRange(ClampToInt(spec.minValue), ClampToInt(spec.maxValue));
             spin->setValue(spec.value.i);
             spin->setKeyboardTracking(false);
             c->input = spin;
@@ -305,7 +304,7 @@ std::unique_ptr<Control> CreateControl(Panel &panel, const ControlSpec &spec) {
     case CtrlKind::Progress: {
         auto *bar = new QProgressBar(client);
         bar->setRange(0, 1000);
-        bar->setValue(static_cast<int>(std::lround(spec.value.d * 10.0)));
+        bar->setValue(static_cast<int>(std::lround(std::clamp(spec.value.d, 0.0, 100.0) * 10.0)));
         bar->setTextVisible(false);
         c->input = bar;
         break;

@@ -295,8 +295,8 @@ int SetAttr(Control &c, int attribute, const Val &v) {
     case ATTR_INTERVAL:
         if (c.kind != CtrlKind::Timer)
             return BadAttr(c, attribute, "is only for timers");
-        if (dv <= 0.0)
-            return Fail(UIE_BAD_VALUE, Where(c) + ": a timer interval must be above 0");
+        if (!(dv > 0.0 && dv <= kMaxTimerInterval))
+            return Fail(UIE_BAD_VALUE, Where(c) + ": a timer interval must be above 0 and at most 2147483 s");
         c.interval = dv;
         break;
     case ATTR_ENABLED:
@@ -311,7 +311,7 @@ int SetAttr(Control &c, int attribute, const Val &v) {
         (attribute == ATTR_MIN_VALUE ? c.minValue : c.maxValue) = dv;
         QSignalBlocker block(c.input);
         if (auto *spin = qobject_cast<QSpinBox *>(c.input))
-            spin->setRange(static_cast<int>(c.minValue), static_cast<int>(c.maxValue));
+            spin->setRange(ClampToInt(c.minValue), ClampToInt(c.maxValue));
         else
             static_cast<QDoubleSpinBox *>(c.input.data())->setRange(c.minValue, c.maxValue);
         return 0;

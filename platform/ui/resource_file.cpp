@@ -152,7 +152,7 @@ class Reader {
             if (!v.isDouble())
                 return Error(place, "value must be a number");
             out->d = v.toDouble();
-            out->i = static_cast<int>(out->d);
+            out->i = ClampToInt(out->d);
             return true;
         }
     }
@@ -254,8 +254,8 @@ class Reader {
             return Error(place, "\"password\" is only for string controls");
         if (c->fixedPitch && c->kind != CtrlKind::String && c->kind != CtrlKind::TextBox)
             return Error(place, "\"fixedPitch\" is only for string controls and text boxes");
-        if (c->kind == CtrlKind::Timer && c->interval <= 0.0)
-            return Error(place, "\"interval\" must be above 0");
+        if (c->kind == CtrlKind::Timer && !(c->interval > 0.0 && c->interval <= kMaxTimerInterval))
+            return Error(place, "\"interval\" must be above 0 and at most 2147483 seconds");
         QJsonValue value = o.value(QLatin1String("value"));
         if (!value.isUndefined() && !Value(value, c->dataType, &c->value, place + ", value"))
             return false;

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -49,6 +50,15 @@ enum class CtrlKind {
     Decoration
 };
 const char *CtrlKindName(CtrlKind kind);
+
+// A number as an int, truncated and held to the int range (NaN gives 0): converting a number
+// outside the range directly is undefined.
+inline int ClampToInt(double value) {
+    return value == value ? static_cast<int>(std::clamp(value, -2147483647.0, 2147483647.0)) : 0;
+}
+
+// The longest timer interval, in seconds, whose milliseconds still fit an int.
+inline constexpr double kMaxTimerInterval = 2147483.0;
 
 // A list or ring item's value (the control's data type says which member holds it).
 struct ItemValue {

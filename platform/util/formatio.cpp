@@ -3,6 +3,7 @@
 #include "toolbox/toolbox.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,7 +36,8 @@ bool ParseValue(const std::string &line, int dataType, double *asDouble, long *a
         *asDouble = std::strtod(start, &end);
     else
         *asLong = std::strtol(start, &end, 10);
-    if (end == start || errno == ERANGE)
+    // A value is a finite number: the C library also reads "nan" and "inf".
+    if (end == start || errno == ERANGE || (dataType == kArrayDouble && !std::isfinite(*asDouble)))
         return false;
     while (*end == ' ' || *end == '\t' || *end == '\r')
         ++end;

@@ -22,7 +22,8 @@ enum FormatIOError : int {
 
 // Writes count elements of array, one per line, right-aligned in fields of fieldWidth
 // characters (doubles with 6 decimals, ints as decimal integers; a value wider than the
-// field keeps all its digits). Returns 0 or a negative FormatIOError.
+// field keeps all its digits). A truncating write goes through a temporary file that is on
+// the disk before it takes the file's place. Returns 0 or a negative FormatIOError.
 int ArrayToFile(const char *fileName, const void *array, int dataType, int count, int fieldWidth,
                 int fileAction);
 

@@ -1,5 +1,6 @@
 // The station's start-up and shut-down around the main event loop.
 #include "add_user_command.h"
+#include "hand_off_path.h"
 #include "shell.h"
 #include "shell_internal.h"
 #include "shell_paths.h"
@@ -17,8 +18,6 @@
 
 namespace {
 
-constexpr std::streamsize kHandOffMaxBytes = 260;
-
 // The sequence path an outside launcher left in the hand-off file: read once, after the start-up
 // login and only while someone is logged in, then deleted.
 void OpenHandOffSequence() {
@@ -31,13 +30,11 @@ void OpenHandOffSequence() {
         std::ifstream in(file, std::ios::binary);
         if (!in)
             return;
-        char bytes[kHandOffMaxBytes];
-        in.read(bytes, kHandOffMaxBytes);
-        path.assign(bytes, static_cast<size_t>(in.gcount()));
+        char bytes[shell::kHandOffMaxBytes];
+        in.read(bytes, shell::kHandOffMaxBytes);
+        path = shell::HandOffPath(std::string_view(bytes, static_cast<size_t>(in.gcount())));
         ProcessSystemEvents();
     }
-    // Launchers and editors end the path with a line end, perhaps after blanks.
-    path.erase(path.find_last_not_of(" \t\r\n") + 1);
     std::filesystem::remove(file, ec);
     UserOpenSequence(path.c_str(), 0);
 }

@@ -145,6 +145,10 @@ TEST_F(Splitter, AStoredFileThatCannotBeUsedLeadsToANewMeasurement) {
          "The splitter characterization file is incomplete,\nwill begin charateriztion of splitter."},
         {"no date", "splitter\n" + StoredFile("", kSplitterPoints), false,
          "The splitter characterization file cannot be read,\nwill begin charateriztion of splitter."},
+        {"a year beyond an int", StoredFile("3  7  99999999999", kSplitterPoints), false,
+         "The splitter characterization file cannot be read,\nwill begin charateriztion of splitter."},
+        {"not a number", StoredFile("3  7  2026", kSplitterPoints - 1) + "0 0 0 nan\n", true,
+         "The splitter characterization file is incomplete,\nwill begin charateriztion of splitter."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

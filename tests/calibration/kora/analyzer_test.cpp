@@ -7,11 +7,14 @@
 #include "communication_calibration.h"
 #include "kora_calibration.h"
 #include "run_engine.h"
+#include "shell.h"
 
 #include "instr/session.h"
 #include "settings/settings.h"
 #include "ui/ui_testing.h"
+#include "util/utility.h"
 
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -93,6 +96,26 @@ TEST_F(Analyzer, SelfCalibrationThatNeverEndsOrDoesNotAnswerFails) {
         output.rfind("Normalization failed.\nThe instrument's reply to \"Analyzer norm\" cannot be read", 0),
         0u)
         << output;
+}
+
+// The operator aborts while the poll waits for a self-calibration that never ends (its limit
+// 30 s here): the step ends within a poll round, failed, its panel gone.
+TEST_F(Analyzer, AbortEndsTheSelfCalibrationPoll) {
+    settings::Set("time.scale", 0.05);
+    Sim("set selfcal_end -1");
+    for (const char *function : {"IF_Gain_Cal", "SA_Normalize"}) {
+        SCOPED_TRACE(function);
+        QTimer::singleShot(500, [] { gAbortFlag = 1; });
+        const double start = Timer();
+        std::string output;
+        EXPECT_EQ(RunProcedure(function, "", &output), TX_RESULT_FAIL);
+        const double seconds = Timer() - start;
+        gAbortFlag = 0;
+        EXPECT_EQ(output, "Aborted by the operator.");
+        EXPECT_GE(seconds, 0.5);
+        EXPECT_LT(seconds, 5.0); // a poll round and the closing waits, on a loaded machine
+        EXPECT_EQ(ui_testing::FindPanelByResource(1), 0) << "the status panel is left";
+    }
 }
 
 // Markers on scripted ten-point traces of 2000 Hz around 500 MHz: point i at 499 999 000 Hz

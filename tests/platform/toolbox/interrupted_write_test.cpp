@@ -1,6 +1,7 @@
 // Writes through a temporary file that are killed or fail half-way (a writer in a child
 // process): the target is always whole, and no temporary file outlives the next write.
 #include "toolbox/toolbox.h"
+#include "util/formatio.h"
 
 #include "temp_dir.h"
 
@@ -96,19 +97,23 @@ TEST_P(InterruptedWrite, AKilledWriterLeavesTheTargetOldOrNewAndTheNextWriteClea
     EXPECT_EQ(Temporaries(dir), std::vector<std::string>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(Writers, InterruptedWrite, testing::Values("atomic", "ini"));
+INSTANTIATE_TEST_SUITE_P(Writers, InterruptedWrite, testing::Values("atomic", "ini", "array"));
 
 // A write that runs out of room (a file-size limit on the writer, which fails the write
 // with EFBIG, an input/output error): the target keeps its old contents, and the writer
 // removed its temporary file.
 TEST(FailingWrite, AFullDiskFailsTheWriteAndLeavesNoTemporary) {
     TempDir dir;
-    for (const char *mode : {"atomic", "ini"}) {
+    const struct {
+        const char *mode;
+        int code;
+    } writers[] = {{"atomic", kToolboxIOError}, {"ini", kToolboxIOError}, {"array", kFormatIOCannotOpen}};
+    for (const auto &[mode, code] : writers) {
         std::string target = dir.file(std::string("target.") + mode);
         WriteFileBytes(target, "old");
         std::string output = dir.file("output");
         EXPECT_EQ(Wait(StartWriter({mode, target, "100000", "1", "4096"}, output)), 1) << mode;
-        EXPECT_EQ(ReadFileBytes(output), std::to_string(kToolboxIOError) + "\n") << mode;
+        EXPECT_EQ(ReadFileBytes(output), std::to_string(code) + "\n") << mode;
         EXPECT_EQ(ReadFileBytes(target), "old") << mode;
         EXPECT_EQ(Temporaries(dir), std::vector<std::string>{}) << mode;
     }

@@ -335,6 +335,39 @@ TEST(PanelFiles, BadFilesGiveClearErrorsNamingFilePanelAndControl) {
     EXPECT_EQ(LoadPanel(12345, SampleFile().c_str(), 1), UIE_BAD_PANEL);
 }
 
+// Numbers beyond an int's range in a panel file: a double keeps its value and its int view is
+// held to the range, the ranges of int numerics are held to it, and a timer interval whose
+// milliseconds would not fit is refused (converting such numbers unchecked is undefined).
+TEST(PanelFiles, NumbersBeyondTheIntRangeAreHeldOrRefused) {
+    QTemporaryDir dir;
+    int panel = LoadText(dir, "big.uir", R"({"panels":[{"id":1,"controls":[
+        {"id":2,"type":"numeric","value":7e9},
+        {"id":3,"type":"numeric","dataType":"int","min":3e9,"max":1e300,"value":5},
+        {"id":4,"type":"numeric","dataType":"int","min":-1e300,"max":-3e9,"value":5},
+        {"id":5,"type":"progress","value":-1e300},
+        {"id":6,"type":"ring","dataType":"double","items":[{"label":"big","value":-7e9}]}]}]})",
+                         1);
+    ASSERT_GT(panel, 0) << UILLastErrorDetail();
+    double d = 0;
+    EXPECT_EQ(GetCtrlVal(panel, 2, &d), 0);
+    EXPECT_EQ(d, 7e9);
+    int i = 0;
+    EXPECT_EQ(GetCtrlVal(panel, 3, &i), 0);
+    EXPECT_EQ(i, 2147483647);
+    EXPECT_EQ(GetCtrlVal(panel, 4, &i), 0);
+    EXPECT_EQ(i, -2147483647);
+    EXPECT_EQ(GetCtrlVal(panel, 6, &d), 0);
+    EXPECT_EQ(d, -7e9);
+    DiscardPanel(panel);
+
+    EXPECT_EQ(LoadText(dir, "timer.uir",
+                       R"({"panels":[{"id":1,"controls":[{"id":2,"type":"timer","interval":3e6}]}]})", 1),
+              UIE_BAD_FILE_FORMAT);
+    EXPECT_NE(UILLastErrorDetail().find("\"interval\" must be above 0 and at most 2147483 seconds"),
+              std::string::npos)
+        << UILLastErrorDetail();
+}
+
 TEST(PanelFiles, CallbackNameTakenByAnotherFunctionIsRefused) {
     static const CallbackEntry first[] = {{"SharedName", sample::SampleCtrlCallback}};
     static const CallbackEntry second[] = {{"SharedName", sample::SamplePanelCallback}};

@@ -48,6 +48,14 @@ TEST(FormatIO, ShortOrMalformedFilesChangeNothing) {
         else
             EXPECT_EQ(values[2], 3);
     }
+    // A calibration value is a finite number: infinities and "not a number" are no values.
+    for (const char *text : {"nan\n", "-inf\n", "infinity\n", "1e999\n", "0x1p99999\n"}) {
+        SCOPED_TRACE(text);
+        WriteFileBytes(dir.file("f.txt"), text);
+        double value = 7;
+        EXPECT_EQ(FileToArray(dir.file("f.txt").c_str(), &value, kArrayDouble, 1), kFormatIOTooFewValues);
+        EXPECT_EQ(value, 7);
+    }
     int values[1];
     EXPECT_EQ(FileToArray(dir.file("missing.txt").c_str(), values, kArrayInteger, 1), kFormatIOCannotOpen);
     EXPECT_EQ(
