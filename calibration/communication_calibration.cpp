@@ -156,6 +156,7 @@ int noecho2(unsigned int conversation) {
 }
 
 int init_comm(unsigned int conversation) {
+    linesSent = promptsSeen = 0; // a new conversation: nothing of an earlier one is awaited
     if (SendAndSettle(conversation, "Master\n", 1.0) != 0 || SendAndSettle(conversation, "\n", 1.0) != 0 ||
         SendAndSettle(conversation, "\n", 1.0) != 0)
         return -1;
@@ -201,6 +202,15 @@ const std::string &LastUutReply() {
 
 int query_uut(unsigned int conversation, int *flag, const char *command, double waitSeconds) {
     ProcessSystemEvents();
+    // With waits shortened in tests, the prompt of an earlier line may still be on its way; it
+    // must not pass for this query's reply. Within the part of the wait the time scale took
+    // away (none in service), the prompts of all lines sent come in first.
+    auto settled = std::chrono::steady_clock::now() +
+                   std::chrono::duration<double>(waitSeconds * std::max(0.0, 1.0 - TimeScale()));
+    while (promptsSeen < linesSent && std::chrono::steady_clock::now() < settled) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ProcessSystemEvents();
+    }
     *flag = 1;
     if (transmit_uut(conversation, command) != 0) {
         *flag = 0;
