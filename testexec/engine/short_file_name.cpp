@@ -15,7 +15,8 @@ constexpr const char *kSeparators = "\\/";
 std::string Shorten(std::string path, size_t maxLen) {
     if (path.empty())
         return path;
-    if (path[0] >= 'a' && path[0] <= 'z')
+    // A drive letter is shown upper case; a file name keeps its own case ("demo.squ").
+    if (path[0] >= 'a' && path[0] <= 'z' && path.size() > 1 && path[1] == ':')
         path[0] = static_cast<char>(path[0] - 'a' + 'A');
     if (path.size() <= maxLen)
         return path;

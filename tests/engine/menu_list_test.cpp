@@ -307,6 +307,9 @@ TEST(MakeShortFileName, ShortensLongPathsToTheirEnd) {
         {"", 32, ""},
         {"c:\\ate\\a.seq", 12, "C:\\ate\\a.seq"}, // exactly N: unchanged but the drive
         {"c:\\ate\\a.seq", 11, "C:\\...\\a..."},  // file name longer than N-7
+        {"demo.squ", 32, "demo.squ"},             // only a drive letter is raised
+        {"d", 32, "d"},
+        {"sequences/demo.squ", 12, "seq.../de..."},
         {"C:\\ATE\\Sequences\\Calibration\\Complete.seq", 32, "C:\\...\\Calibration\\Complete.seq"},
         {"C:\\ATE\\Sequences\\AVeryLongSequenceFileName.seq", 32, "C:\\...\\AVeryLongSequenceFileN..."},
         {"C:\\A\\B\\C\\D\\E\\F\\G\\H\\I\\J\\K.seq", 20, "C:\\...\\G\\H\\I\\J\\K.seq"},
