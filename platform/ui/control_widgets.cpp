@@ -243,6 +243,10 @@ std::unique_ptr<Control> CreateControl(Panel &panel, const ControlSpec &spec) {
         box->setReadOnly(spec.noEditText);
         if (spec.fixedPitch)
             box->setFont(FixedPitchFont(box->font()));
+        if (!spec.scrollBars) {
+            box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        }
         box->setPlainText(QString::fromStdString(spec.value.s));
         c->input = box;
         break;

@@ -163,7 +163,7 @@ class EventWatcher : public QObject {
             return true;
         }
         case QEvent::Resize:
-            RelayoutPanel(p.handle);
+            FitClientToWindow(p.handle);
             if (event->spontaneous() && !gQuietChanges)
                 CallPanel(p, EVENT_PANEL_SIZE, 0, 0);
             return false;

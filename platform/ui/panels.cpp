@@ -181,6 +181,27 @@ bool PanelIsPopup(int panel) {
 }
 
 void RelayoutPanel(int panel) {
+    // The window grows or shrinks by the menu bar: the controls keep their room.
+    if (Panel *p = FindPanel(panel); p && p->window && p->client)
+        ResizeClient(*p, p->client->width(), p->client->height());
+}
+
+int PopupOwnerPanel() {
+    if (!gPopups.empty())
+        return gPopups.back();
+    QWidget *active = QApplication::activeWindow();
+    int newestShown = 0;
+    for (const auto &[handle, p] : gPanels) {
+        if (p->parent != 0 || !p->window || !p->window->isVisible())
+            continue;
+        if (p->window == active)
+            return handle;
+        newestShown = handle;
+    }
+    return newestShown;
+}
+
+void FitClientToWindow(int panel) {
     if (Panel *p = FindPanel(panel))
         LayOutWindow(*p);
 }

@@ -6,12 +6,15 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 #include <cstdio>
 #include <cstdlib>
@@ -57,9 +60,14 @@ bool PopupHandlerInstalled() {
     return static_cast<bool>(gPopupHandler);
 }
 
+QWidget *PopupParent() {
+    Panel *owner = FindPanel(PopupOwnerPanel());
+    return owner && owner->window ? owner->window->window() : nullptr;
+}
+
 PopupAnswer AskOperator(PopupKind kind, const char *title, const char *text,
                         const std::function<PopupAnswer()> &showDialog) {
-    ui_testing::PopupRecord record{kind, title ? title : "", text ? text : ""};
+    ui_testing::PopupRecord record{kind, title ? title : "", text ? text : "", PopupOwnerPanel()};
     if (gPopupHandler) {
         // A modal popup lets pending events run while the operator reads it.
         ProcessSystemEvents();
@@ -82,11 +90,19 @@ using namespace ui_internal;
 
 namespace {
 
+int TitleWidth(const QWidget &dialog, const char *title) {
+    return QFontMetrics(dialog.font()).horizontalAdvance(Q(title)) + kTitleBarExtra;
+}
+
+// A dialog of its own layout, over the active panel and wide enough for its title.
+void SetUpDialog(QDialog &dialog, const char *title) {
+    dialog.setWindowTitle(Q(title));
+    dialog.setMinimumWidth(TitleWidth(dialog, title));
+}
+
 int RunMessageBox(const char *title, const char *message, QMessageBox::StandardButtons buttons,
                   QMessageBox::StandardButton defaultButton) {
-    QMessageBox box(QMessageBox::NoIcon, Q(title), Q(message), buttons);
-    box.setDefaultButton(defaultButton);
-    return box.exec();
+    return MakeMessageBox(title, message, buttons.toInt(), defaultButton)->exec();
 }
 
 // "*.obj;*.lib;*.c" -> name filters for the file dialog.
@@ -117,12 +133,24 @@ QString StartPath(const char *defaultDirectory, const char *defaultFileSpec) {
 
 namespace ui_internal {
 
+std::unique_ptr<QMessageBox> MakeMessageBox(const char *title, const char *message, int buttons,
+                                            int defaultButton) {
+    auto box = std::make_unique<QMessageBox>(QMessageBox::NoIcon, Q(title), Q(message),
+                                             QMessageBox::StandardButtons(buttons), PopupParent());
+    box->setDefaultButton(static_cast<QMessageBox::StandardButton>(defaultButton));
+    // The message box sizes itself to its text; a row as wide as the title keeps the title whole.
+    if (auto *grid = qobject_cast<QGridLayout *>(box->layout()))
+        grid->addItem(new QSpacerItem(TitleWidth(*box, title), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    return box;
+}
+
 // The file dialog of FileSelectPopup. Save asks before replacing a file; OK takes an
 // existing file or a new name; Select and Load take only an existing file.
 std::unique_ptr<QFileDialog> MakeFileDialog(const char *defaultDirectory, const char *defaultFileSpec,
                                             const char *fileTypeList, const char *title, int buttonLabel,
                                             int restrictExtension, int allowMakeDirectory) {
-    auto dialog = std::make_unique<QFileDialog>(nullptr, Q(title));
+    auto dialog = std::make_unique<QFileDialog>(PopupParent(), Q(title));
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     bool save = buttonLabel == VAL_SAVE_BUTTON;
     bool newName = save || buttonLabel == VAL_OK_BUTTON;
@@ -169,8 +197,8 @@ int PromptPopup(const char *title, const char *message, std::string *response, i
     if (response == nullptr || maxResponseLength < 0)
         return Fail(UIE_BAD_ARGUMENT, "PromptPopup: no response buffer");
     PopupAnswer answer = AskOperator(PopupKind::Prompt, title, message, [&] {
-        QDialog dialog;
-        dialog.setWindowTitle(Q(title));
+        QDialog dialog(PopupParent());
+        SetUpDialog(dialog, title);
         auto *layout = new QVBoxLayout(&dialog);
         layout->addWidget(new QLabel(Q(message)));
         auto *edit = new QLineEdit;
@@ -220,8 +248,8 @@ int GenericMessagePopup(const char *title, const char *message, const char *butt
     };
     int closedAnswer = isButton(escapeButton) ? escapeButton : 0;
     PopupAnswer answer = AskOperator(PopupKind::Generic, title, message, [&] {
-        QDialog dialog;
-        dialog.setWindowTitle(Q(title));
+        QDialog dialog(PopupParent());
+        SetUpDialog(dialog, title);
         auto *layout = new QVBoxLayout(&dialog);
         layout->addWidget(new QLabel(Q(message)));
         QLineEdit *edit = nullptr;
@@ -321,7 +349,7 @@ int MultiFileSelectPopup(const char *defaultDirectory, const char *defaultFileSp
                        "\nfile: " + (defaultFileSpec ? defaultFileSpec : "") +
                        "\ntypes: " + (fileTypeList ? fileTypeList : "");
     PopupAnswer answer = AskOperator(PopupKind::FileSelect, title, text.c_str(), [&] {
-        QFileDialog dialog(nullptr, Q(title));
+        QFileDialog dialog(PopupParent(), Q(title));
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setFileMode(QFileDialog::ExistingFiles);
         dialog.setNameFilters(NameFilters(fileTypeList, restrictExtension));

@@ -183,7 +183,7 @@ class Reader {
                            "mode",      "dimmed",    "visible",    "value",         "items",
                            "maxLength", "checkMode", "noEditText", "roomForImages", "onColor",
                            "offColor",  "interval",  "enabled",    "min",           "max",
-                           "precision", "password",  "fixedPitch"},
+                           "precision", "password",  "fixedPitch", "scrollBars"},
                        place))
             return false;
         std::string type;
@@ -239,6 +239,7 @@ class Reader {
         Bool(o, "roomForImages", &c->roomForImages, place);
         Bool(o, "password", &c->password, place);
         Bool(o, "fixedPitch", &c->fixedPitch, place);
+        Bool(o, "scrollBars", &c->scrollBars, place);
         Color(o, "onColor", &c->onColor, place);
         Color(o, "offColor", &c->offColor, place);
         Double(o, "interval", &c->interval, place);
@@ -254,6 +255,8 @@ class Reader {
             return Error(place, "\"password\" is only for string controls");
         if (c->fixedPitch && c->kind != CtrlKind::String && c->kind != CtrlKind::TextBox)
             return Error(place, "\"fixedPitch\" is only for string controls and text boxes");
+        if (!c->scrollBars && c->kind != CtrlKind::TextBox)
+            return Error(place, "\"scrollBars\" is only for text boxes");
         if (c->kind == CtrlKind::Timer && !(c->interval > 0.0 && c->interval <= kMaxTimerInterval))
             return Error(place, "\"interval\" must be above 0 and at most 2147483 seconds");
         QJsonValue value = o.value(QLatin1String("value"));

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+class QWidget;
+
 namespace ui_testing {
 
 // ---- popups -----------------------------------------------------------------------
@@ -20,7 +22,8 @@ const char *PopupKindName(PopupKind kind);
 struct PopupRecord {
     PopupKind kind;
     std::string title;
-    std::string text; // Menu: the item labels, one per line
+    std::string text;    // Menu: the item labels, one per line
+    int parentPanel = 0; // the panel the dialog is shown over (0: none is shown)
 };
 
 // The operator's answer to one popup.
@@ -100,5 +103,11 @@ std::vector<int> LoadedPanels();
 int FindPanelByResource(int resourceId);
 // The panel's window as a PNG file (true when written).
 bool SavePanelImage(int panel, const std::string &pngPath);
+// The widget that shows a control (null when there is none), for checks of what it draws.
+QWidget *CtrlWidget(int panel, int control);
+// What the operator would see cut or covered in the panel as it is laid out now: a text wider
+// or taller than its control, a caption or control over another, a control outside the panel,
+// a title or menu bar wider than the window. One line per fault, naming file, panel and control.
+std::vector<std::string> LayoutFaults(int panel);
 
 } // namespace ui_testing

@@ -16,6 +16,7 @@
 
 class QWidget;
 class QFileDialog;
+class QMessageBox;
 class QLabel;
 class QTimer;
 class QMenuBar;
@@ -88,6 +89,7 @@ struct ControlSpec {
     bool checkMode = false, noEditText = false, roomForImages = false;
     bool password = false;   // string: the toolkit's password entry, one '*' per character
     bool fixedPitch = false; // text box, string: a fixed-width font (text in columns)
+    bool scrollBars = true;  // text box: false for a box sized to its lines (no scroll bars)
     int onColor = VAL_GREEN, offColor = VAL_DK_GRAY;
     double interval = 1.0;
     bool enabled = true;
@@ -208,8 +210,14 @@ std::vector<int> PanelHandles();
 // True when a modal popup keeps the panel from taking operator input.
 bool PanelBlockedByPopup(int panel);
 bool PanelIsPopup(int panel);
-// Places the menu bar and client area again (after the menu bar changed).
+// The panel a popup dialog belongs to: the topmost installed popup, else the active panel, else
+// the newest shown top-level panel; 0 when none is shown.
+int PopupOwnerPanel();
+// Places the menu bar again after it changed; the client area keeps its size and the window
+// follows.
 void RelayoutPanel(int panel);
+// Places the menu bar and client area in the window's new size (after the window was resized).
+void FitClientToWindow(int panel);
 // Builds a control's widgets inside the panel's client area.
 std::unique_ptr<Control> CreateControl(Panel &panel, const ControlSpec &spec);
 void ApplyControlGeometry(Control &control, int top, int left, int width, int height);
@@ -279,9 +287,17 @@ extern bool gQuietChanges;
 extern int gDispatchDepth;
 
 // ---- popups -----------------------------------------------------------------------
+// What a window manager's title bar takes besides the title: the icon and three buttons.
+inline constexpr int kTitleBarExtra = 120;
 ui_testing::PopupAnswer AskOperator(ui_testing::PopupKind kind, const char *title, const char *text,
                                     const std::function<ui_testing::PopupAnswer()> &showDialog);
 bool PopupHandlerInstalled();
+// The window of PopupOwnerPanel (null when none): the parent of every popup dialog, so that the
+// dialog stays in front of the window it blocks.
+QWidget *PopupParent();
+// The message box of MessagePopup and ConfirmPopup: over PopupParent, wide enough for its title.
+std::unique_ptr<QMessageBox> MakeMessageBox(const char *title, const char *message, int buttons,
+                                            int defaultButton);
 // The file dialog that FileSelectPopup shows, set up for its arguments.
 std::unique_ptr<QFileDialog> MakeFileDialog(const char *defaultDirectory, const char *defaultFileSpec,
                                             const char *fileTypeList, const char *title, int buttonLabel,

@@ -1,6 +1,8 @@
 // Menu bars from the panel file and menus built at run time.
 #include "sample_panel.h"
 
+#include <QWidget>
+
 using namespace sample;
 
 TEST_F(SamplePanelTest, ChosenMenuItemDispatchesToItsCallback) {
@@ -93,4 +95,34 @@ TEST_F(SamplePanelTest, PopupMenuChoiceRunsTheItemCallback) {
 TEST_F(SamplePanelTest, DiscardingThePanelDiscardsItsMenuBar) {
     ASSERT_EQ(DiscardPanel(panel), 0);
     EXPECT_EQ(ui_testing::ChooseMenuItem(menuBar, kRunAll), UIE_BAD_MENU_BAR);
+}
+
+// A menu bar loaded into a shown panel, or taken away, moves the window's edge: the controls keep
+// their whole area.
+TEST_F(SamplePanelTest, AMenuBarLoadedIntoAPanelKeepsItsClientArea) {
+    const int ask = LoadPanel(0, SampleFile().c_str(), kAskPanel);
+    ASSERT_GT(ask, 0);
+    ASSERT_EQ(DisplayPanel(ask), 0);
+    ProcessSystemEvents();
+    auto size = [ask] {
+        int width = 0, height = 0;
+        GetPanelAttribute(ask, ATTR_WIDTH, &width);
+        GetPanelAttribute(ask, ATTR_HEIGHT, &height);
+        return std::make_pair(width, height);
+    };
+    const auto before = size();
+    EXPECT_EQ(before, std::make_pair(300, 120));
+    QWidget *window = ui_testing::CtrlWidget(panel, kName)->window();
+    const int barHeight = window->height() - 380;
+    ASSERT_GT(barHeight, 0);
+    const int bar = LoadMenuBar(ask, SampleFile().c_str(), 1);
+    ASSERT_GT(bar, 0);
+    ProcessSystemEvents();
+    EXPECT_EQ(size(), before);
+    EXPECT_EQ(ui_testing::CtrlWidget(ask, 2)->window()->height(), 120 + barHeight);
+    ASSERT_EQ(DiscardMenuBar(bar), 0);
+    ProcessSystemEvents();
+    EXPECT_EQ(size(), before);
+    EXPECT_EQ(ui_testing::CtrlWidget(ask, 2)->window()->height(), 120);
+    DiscardPanel(ask);
 }

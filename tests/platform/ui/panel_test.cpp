@@ -321,6 +321,8 @@ TEST(PanelFiles, BadFilesGiveClearErrorsNamingFilePanelAndControl) {
          UIE_BAD_FILE_FORMAT, "control 2: \"password\" is only for string controls"},
         {R"({"panels":[{"id":1,"controls":[{"id":2,"type":"led","fixedPitch":true}]}]})", 1,
          UIE_BAD_FILE_FORMAT, "control 2: \"fixedPitch\" is only for string controls and text boxes"},
+        {R"({"panels":[{"id":1,"controls":[{"id":2,"type":"string","scrollBars":false}]}]})", 1,
+         UIE_BAD_FILE_FORMAT, "control 2: \"scrollBars\" is only for text boxes"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);

@@ -1,4 +1,5 @@
 // Prompt, generic and file-selection popups answered by the responder.
+#include "sample_panel.h"
 #include "ui/ui_internal.h"
 #include "ui/ui_testing.h"
 #include "ui/userint.h"
@@ -7,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -115,4 +117,31 @@ TEST(PopupKinds, WaitCursorStateIsRemembered) {
     EXPECT_EQ(GetWaitCursorState(), 1);
     EXPECT_EQ(SetWaitCursor(before), 1);
     EXPECT_EQ(GetWaitCursorState(), before);
+}
+
+// Popups open over the panel the operator works in (under a window manager they would otherwise
+// open behind it), and a message box is wide enough for its title beside the title bar's buttons.
+using PopupParent = sample::SamplePanelTest;
+
+TEST_F(PopupParent, PopupsOpenOverTheActivePanelAndShowTheirWholeTitle) {
+    QWidget *window = ui_testing::CtrlWidget(panel, sample::kName)->window();
+    PopupResponder responder;
+    responder.Ok();
+    MessagePopup("Open Sequence Warning", "x");
+    EXPECT_EQ(responder.Last().parentPanel, panel);
+
+    const int ask = LoadPanel(0, sample::SampleFile().c_str(), sample::kAskPanel);
+    ASSERT_EQ(InstallPopup(ask), 0);
+    EXPECT_EQ(ui_internal::PopupOwnerPanel(), ask) << "a popup over a popup belongs to the topmost";
+    RemovePopup(0);
+    DiscardPanel(ask);
+
+    auto box = ui_internal::MakeMessageBox("Open Sequence Warning", "x", QMessageBox::Ok, QMessageBox::Ok);
+    EXPECT_EQ(box->parentWidget(), window);
+    box->show();
+    QCoreApplication::processEvents();
+    EXPECT_GE(box->width(), box->fontMetrics().horizontalAdvance("Open Sequence Warning") + 120);
+    box->hide();
+    auto dialog = ui_internal::MakeFileDialog("", "*.squ", "*.squ", "Open Sequence", VAL_LOAD_BUTTON, 0, 0);
+    EXPECT_EQ(dialog->parentWidget(), window);
 }
