@@ -43,6 +43,8 @@ const std::string &Home() {
         static int argc = 1;
         if (InitUserInterface(argc, argv) != 0)
             std::abort();
+        // The toolkit ends before the layer's own statics go at exit.
+        std::atexit(CloseUserInterface);
         gMenuBar = NewMenuBar(0);
         gMenu = NewMenu(gMenuBar, "File", -1);
         if (gMenuBar <= 0 || gMenu <= 0)

@@ -46,8 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         // The callback's read is NUL-terminated; the parser stops at the first NUL.
         const std::string buffer(read, length);
         const UutReplyOutcome outcome = ParseUutReply(buffer.c_str(), length, state);
-        if (outcome == UutReplyOutcome::Accepted && (flags & 1)) {
-            if (state.want_measurement != 0)
+        // A reply the measurement flag took may be the serial number.
+        if ((flags & 1) && state.want_measurement == 0) {
+            if (outcome != UutReplyOutcome::Accepted)
                 std::abort();
             CheckSerial(state.Meas_index, (flags >> 4) & 1);
         }

@@ -2,6 +2,7 @@
 
 #include "toolbox/toolbox.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -88,9 +89,10 @@ int FileToArray(const char *fileName, void *array, int dataType, int count) {
     }
     if (static_cast<int>(doubles.size() + ints.size()) < count)
         return kFormatIOTooFewValues;
+    // No copy for a count of 0: memcpy from the empty vectors' null data is undefined.
     if (dataType == kArrayDouble)
-        std::memcpy(array, doubles.data(), doubles.size() * sizeof(double));
+        std::copy(doubles.begin(), doubles.end(), static_cast<double *>(array));
     else
-        std::memcpy(array, ints.data(), ints.size() * sizeof(int));
+        std::copy(ints.begin(), ints.end(), static_cast<int *>(array));
     return 0;
 }

@@ -57,6 +57,9 @@ TEST(FormatIO, ShortOrMalformedFilesChangeNothing) {
         EXPECT_EQ(value, 7);
     }
     int values[1];
+    values[0] = 7; // a count of 0 reads nothing and changes nothing
+    EXPECT_EQ(FileToArray(dir.file("f.txt").c_str(), values, kArrayInteger, 0), 0);
+    EXPECT_EQ(values[0], 7);
     EXPECT_EQ(FileToArray(dir.file("missing.txt").c_str(), values, kArrayInteger, 1), kFormatIOCannotOpen);
     EXPECT_EQ(
         ArrayToFile(dir.file("no/folder.txt").c_str(), values, kArrayInteger, 1, 10, kArrayFileTruncate),
