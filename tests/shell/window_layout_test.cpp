@@ -105,6 +105,12 @@ TEST_F(WindowLayoutTest, TheMainWindowFitsAScreenAndItsClockShowsNoScrollBar) {
     // Report text lines up in columns wherever it is shown.
     EXPECT_TRUE(FixedPitch(Main(), TXGUI_MAIN_MESSAGES));
     ExpectLaidOutAndSave(Main(), "main_window_idle");
+    // A popup of the shell opens over the main window, not behind it.
+    PopupResponder popups;
+    popups.Ok();
+    UserOpenSequence(dir.file("missing.squ").c_str(), 0);
+    EXPECT_EQ(popups.Last().title, "Open Sequence Warning"); // the file is not there
+    EXPECT_EQ(popups.Last().parentPanel, Main());
 }
 
 TEST_F(WindowLayoutTest, TheWindowsOfACalibrationRunShowTheirTextWhole) {
