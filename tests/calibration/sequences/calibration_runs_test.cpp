@@ -216,18 +216,22 @@ TEST_F(CompleteCalibration, PassesWithEveryTableInTheInstrumentAndItsNineFilesAr
     }
 
     // The generator's tables: the level table found, and the six flatness tables, each the
-    // instrument's table of its port and attenuation.
+    // instrument's table of its port and attenuation, holding the level the port put out: its
+    // nominal level with the model's error at that frequency.
     const std::vector<double> dacs = Column(ResultFile("GEN Leveler/DAC_1234567.txt"));
     const std::vector<double> levels = Column(ResultFile("GEN Leveler/Power_1234567.txt"));
     ASSERT_EQ(dacs.size(), 16u);
     ASSERT_EQ(levels.size(), 16u);
     EXPECT_EQ(InstrumentCommand("rfgen_cal_lvl 7"), LevelPoint(7, dacs[7], levels[7]));
     const struct {
-        const char *file, *archive, *att;
-    } flatness[] = {
-        {"GEN TR/TR_0_", "rfgen_freq_tr", "dB0"},      {"GEN TR/TR_10_", "rfgen_freq_tr", "dB10"},
-        {"GEN TR/TR_20_", "rfgen_freq_tr", "dB20"},    {"GEN GEN/GEN_0_", "rfgen_freq_gen", "dB0"},
-        {"GEN GEN/GEN_10_", "rfgen_freq_gen", "dB10"}, {"GEN GEN/GEN_20_", "rfgen_freq_gen", "dB20"}};
+        const char *file, *archive, *att, *port;
+        double nominal;
+    } flatness[] = {{"GEN TR/TR_0_", "rfgen_freq_tr", "dB0", "TR 0", -31.0},
+                    {"GEN TR/TR_10_", "rfgen_freq_tr", "dB10", "TR 10", -41.0},
+                    {"GEN TR/TR_20_", "rfgen_freq_tr", "dB20", "TR 20", -51.0},
+                    {"GEN GEN/GEN_0_", "rfgen_freq_gen", "dB0", "GEN 0", 10.0},
+                    {"GEN GEN/GEN_10_", "rfgen_freq_gen", "dB10", "GEN 10", 0.0},
+                    {"GEN GEN/GEN_20_", "rfgen_freq_gen", "dB20", "GEN 20", -10.0}};
     for (const auto &f : flatness) {
         SCOPED_TRACE(f.file);
         const std::vector<double> measured = Column(ResultFile(std::string(f.file) + "1234567.txt"), 2);
@@ -235,8 +239,12 @@ TEST_F(CompleteCalibration, PassesWithEveryTableInTheInstrumentAndItsNineFilesAr
             ArchiveLines(Unpacked(f.archive), std::string(f.att) + " ");
         ASSERT_EQ(measured.size(), 59u);
         ASSERT_EQ(table.size(), 61u);
-        for (int k = 0; k < 59; ++k)
+        for (int k = 0; k < 59; ++k) {
             EXPECT_NEAR(table[k + 1][2], measured[k], 0.006) << k;
+            std::ostringstream error;
+            error << "sim::get level_error " << f.port << " " << table[k + 1][1];
+            EXPECT_NEAR(measured[k], f.nominal + std::stod(InstrumentCommand(error.str())), 0.015) << k;
+        }
     }
     EXPECT_NE(Unpacked("tcxo"), "# tcxo of serial 1234567\n2175\n");
 
