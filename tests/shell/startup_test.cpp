@@ -193,6 +193,10 @@ TEST_F(StartupTest, AScaledTimeIsAnnouncedInTheTitleAndOnStandardError) {
         OperatorScript op;
         op.Then(CancelLoginIfShown).Then([&] {
             GetPanelAttribute(Main(), ATTR_TITLE, &title);
+            if (c.scale == 0.001) {
+                EXPECT_TRUE(
+                    ui_testing::SavePanelImage(Main(), testsupport::ScreenshotPath("scaled_time_title.png")));
+            }
             EXPECT_EQ(ui_testing::ClosePanelWindow(Main()), 0);
         });
         testing::internal::CaptureStderr();

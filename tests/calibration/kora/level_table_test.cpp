@@ -269,6 +269,7 @@ class LevelTableFiles : public LevelTable {
         return result;
     }
     std::string Folder() const { return ResultTree() + kGenLevelerFolder; }
+    PopupResponder popups_; // none is expected: any popup fails the test
 };
 
 // A meter without a reading fails the step with a message: no level goes to the instrument,
