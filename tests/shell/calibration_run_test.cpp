@@ -341,7 +341,7 @@ TEST_F(CalibrationRunTest, AReportThatCannotBeWrittenFailsTheRunAndIsNotFiled) {
     });
     OperatorScript script;
     script.Then([] { EnterSerial("AB12"); }).Then([] { Acknowledge(TXGUI_FAIL); });
-    std::signal(SIGXFSZ, SIG_IGN);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN); // a write past the limit fails with EFBIG
     rlimit old{};
     getrlimit(RLIMIT_FSIZE, &old);
     rlimit small = old;
@@ -349,6 +349,7 @@ TEST_F(CalibrationRunTest, AReportThatCannotBeWrittenFailsTheRunAndIsNotFiled) {
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     AutoRun();
     setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_EQ(gRunCounts.steps.size(), 30u);
     ASSERT_EQ(popups.Count(), 1u);
