@@ -2,7 +2,9 @@
 #include "temp_dir.h"
 #include "util/formatio.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <iterator>
 
 namespace {
 
@@ -25,6 +27,20 @@ TEST(FormatIO, ArraysRoundTripInFixedWidthLines) {
     ASSERT_EQ(ArrayToFile(dacs.c_str(), ints, kArrayInteger, 2, 10, kArrayFileTruncate), 0);
     ASSERT_EQ(ArrayToFile(dacs.c_str(), ints, kArrayInteger, 1, 10, kArrayFileAppend), 0);
     EXPECT_EQ(ReadFileBytes(dacs), "      4095\n         0\n      4095\n");
+}
+
+// Replacing a file puts a new file in its place in one step: the earlier file is never
+// rewritten in place (a second name of it keeps the old values), and no temporary is left.
+TEST(FormatIO, AReplacedFileIsANewFileRenamedIntoPlace) {
+    TempDir dir;
+    const std::string levels = dir.file("levels.txt");
+    WriteFileBytes(levels, "old\n");
+    std::filesystem::create_hard_link(levels, dir.file("earlier.txt"));
+    const double values[] = {1.5};
+    ASSERT_EQ(ArrayToFile(levels.c_str(), values, kArrayDouble, 1, 10, kArrayFileTruncate), 0);
+    EXPECT_EQ(ReadFileBytes(levels), "  1.500000\n");
+    EXPECT_EQ(ReadFileBytes(dir.file("earlier.txt")), "old\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
 }
 
 // A file that cannot give every value leaves the caller's array as it was.
