@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -165,24 +166,29 @@ bool SearchStep(const char *step, int *point, int *start) {
 namespace {
 
 constexpr int kSearchGaveUp = -1;
-constexpr int kNoReading = -2;
+constexpr int kNotMeasured = -2;
+constexpr size_t kPointReplyFields = 3; // point, DAC value, level
 
 // The search for the DAC value of one point from dac: 0 when found and stored, kSearchGaveUp
-// after 201 moves, kNoReading (with a message in *error) when the meter gave no reading.
-// Nothing is stored for the point unless it was found.
+// after 201 moves, kNotMeasured (with a message in *error) when the instrument gave no usable
+// target or the meter no reading. Nothing is stored for the point unless it was found.
 int SearchPoint(int point, int dac, std::string *error) {
     SearchSteps steps = StepsFor(point);
     const double w = steps.window + kReadingEpsilon;
 
-    // The reply to the point query lands in the first element of Meas_cal_pow; a missing
-    // reply leaves the earlier value there, which then serves as the target.
-    query_uut(handle, &want_measurement, ("rfgen_cal_lvl " + std::to_string(point)).c_str(), 1.0);
+    // The reply to the point query puts the point's target level into the first element of
+    // Meas_cal_pow; without a whole reply there is no target (the value there is an older one).
+    std::vector<double> fields;
+    *error = QueryNumbers(&want_measurement, "rfgen_cal_lvl " + std::to_string(point), 1.0, kPointReplyFields,
+                          &fields);
+    if (!error->empty())
+        return kNotMeasured;
     const double target = Meas_cal_pow[0];
     const std::string targetText = LevelText(target);
 
     double reading = 0.0;
     if (!TryDac(point, dac, targetText, &reading, error))
-        return kNoReading;
+        return kNotMeasured;
     int moves = 0;
     int movesUp = 0;
     int movesDown = 0;
@@ -194,7 +200,7 @@ int SearchPoint(int point, int dac, std::string *error) {
                                                      : StepByDistance(steps, std::fabs(reading - target));
             dac -= step;
             if (!TryDac(point, dac, targetText, &reading, error))
-                return kNoReading;
+                return kNotMeasured;
             ++moves;
             ++movesDown;
         }
@@ -204,7 +210,7 @@ int SearchPoint(int point, int dac, std::string *error) {
             int step = movesDown > 0 ? steps.fine : StepByDistance(steps, std::fabs(reading - target));
             dac += step;
             if (!TryDac(point, dac, targetText, &reading, error))
-                return kNoReading;
+                return kNotMeasured;
             ++moves;
             ++movesUp;
         }
@@ -243,9 +249,9 @@ void CAL_T1300_T1330(TXTestData *data, TXTestError *) {
         data->result = TX_RESULT_PASS;
         return;
     }
-    // A point the meter could not read ends the step: no table goes out unmeasured.
+    // A point that could not be measured ends the step: no table goes out unmeasured.
     int found = SearchPoint(point, start, &error);
-    if (found == kNoReading)
+    if (found == kNotMeasured)
         return FailStep(data, "Point " + std::to_string(point) + ": " + error);
     Delay(1.0);
     data->result = found == 0 ? TX_RESULT_PASS : TX_RESULT_FAIL;

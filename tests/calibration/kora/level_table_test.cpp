@@ -297,6 +297,33 @@ TEST_F(LevelTableFiles, MeterWithoutReadingSendsNoLevel) {
     EXPECT_EQ(Level_cal_values[0], 11.0);
 }
 
+// A point query without a usable reply fails the step naming the command: the search does not
+// run toward an older target, and the point keeps its values.
+TEST_F(LevelTableFiles, PointQueryWithoutUsableReplyFailsTheStep) {
+    const struct {
+        const char *mode;
+        const char *output;
+    } cases[] = {
+        {"silent", "Point 12: No reply from the instrument to \"rfgen_cal_lvl 12\"."},
+        {"garbled",
+         "Point 12: The instrument's reply to \"rfgen_cal_lvl 12\" cannot be read: \"12 ### ###\"."},
+        {"split", "Point 12: The instrument's reply to \"rfgen_cal_lvl 12\" was cut short: "},
+    };
+    InstrumentCommand(ShellPort(), "rfgen_cal_lvl 12 1 -5.00");
+    Meas_cal_pow[0] = 3.0; // the target of the point before
+    Level_cal_DAC[12] = 77;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.mode);
+        Sim(std::string("set reply ") + c.mode + " rfgen_cal_lvl 12");
+        size_t before = Wire().size();
+        std::string output;
+        EXPECT_EQ(RunProcedure("CAL_T1300_T1330", "T1326", &output), TX_RESULT_FAIL);
+        EXPECT_EQ(output.rfind(c.output, 0), 0u) << output;
+        EXPECT_EQ(DacsSet(WireSince(before), 12), std::vector<int>{});
+        EXPECT_EQ(Level_cal_DAC[12], 77);
+    }
+}
+
 // The two leveler files are written together or not at all: when one cannot be written the
 // other keeps its earlier contents, no temporary file is left, the step fails naming the file
 // and the instrument does not store the table.
