@@ -144,6 +144,27 @@ std::string InstrumentShellCommand(int port, const std::string &line) {
     return reply;
 }
 
+std::vector<std::string> WireLogLines(const std::string &wireLog) {
+    std::string bytes = ReadFileBytes(wireLog);
+    std::vector<std::string> lines;
+    std::string line;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if (c == 255) { // a Telnet command of three bytes
+            i += 2;
+            continue;
+        }
+        if (c != '\n') {
+            line += static_cast<char>(c);
+            continue;
+        }
+        if (!line.empty())
+            lines.push_back(line);
+        line.clear();
+    }
+    return lines;
+}
+
 RefusingPort::RefusingPort() {
     fd_ = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};

@@ -36,6 +36,10 @@ class SimProcess {
 // operator at the instrument's front panel) and returns its output line.
 std::string InstrumentShellCommand(int port, const std::string &line);
 
+// The lines the instrument simulator received, as its --wire-log file holds them, in order
+// (Telnet commands and empty lines dropped).
+std::vector<std::string> WireLogLines(const std::string &wireLog);
+
 // A loopback TCP port that refuses connections for the object's lifetime: it is bound (so no
 // other test can take it) but never listened on.
 class RefusingPort {

@@ -124,23 +124,8 @@ void BenchCalTest::SyncWithInstrument() {
 }
 
 std::vector<std::string> BenchCalTest::WireLines() const {
-    std::string bytes = testsupport::ReadFileBytes(dir_.file("wire.bin"));
-    std::vector<std::string> lines;
-    std::string line;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(bytes[i]);
-        if (c == 255) { // a Telnet command of three bytes
-            i += 2;
-            continue;
-        }
-        if (c != '\n') {
-            line += static_cast<char>(c);
-            continue;
-        }
-        if (!line.empty() && line.rfind(kSyncCommand, 0) != 0)
-            lines.push_back(line);
-        line.clear();
-    }
+    std::vector<std::string> lines = testsupport::WireLogLines(dir_.file("wire.bin"));
+    std::erase_if(lines, [](const std::string &line) { return line.rfind(kSyncCommand, 0) == 0; });
     return lines;
 }
 

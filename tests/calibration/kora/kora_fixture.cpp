@@ -36,27 +36,6 @@
 
 namespace koratest {
 
-std::vector<std::string> WireLines(const std::string &wireLog) {
-    std::string bytes = testsupport::ReadFileBytes(wireLog);
-    std::vector<std::string> lines;
-    std::string line;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(bytes[i]);
-        if (c == 255) { // a Telnet command of three bytes
-            i += 2;
-            continue;
-        }
-        if (c != '\n') {
-            line += static_cast<char>(c);
-            continue;
-        }
-        if (!line.empty())
-            lines.push_back(line);
-        line.clear();
-    }
-    return lines;
-}
-
 std::vector<std::string> Starting(const std::vector<std::string> &lines, const std::string &prefix) {
     std::vector<std::string> out;
     for (const std::string &line : lines)
@@ -137,10 +116,10 @@ std::string InstrumentCommand(int port, const std::string &line) {
 std::vector<std::string> KoraTest::Wire() const {
     // The simulator logs what it received once it has executed it, a moment after the
     // station sent it.
-    std::vector<std::string> lines = WireLines(wireLog_);
+    std::vector<std::string> lines = testsupport::WireLogLines(wireLog_);
     for (int i = 0; i < 30; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        std::vector<std::string> again = WireLines(wireLog_);
+        std::vector<std::string> again = testsupport::WireLogLines(wireLog_);
         if (again == lines)
             break;
         lines = std::move(again);
@@ -151,7 +130,7 @@ std::vector<std::string> KoraTest::Wire() const {
 std::vector<std::string> KoraTest::WireEndingWith(const std::string &lastPrefix) const {
     std::vector<std::string> lines;
     for (int i = 0; i < 200; ++i) {
-        lines = WireLines(wireLog_);
+        lines = testsupport::WireLogLines(wireLog_);
         if (!lines.empty() && lines.back().rfind(lastPrefix, 0) == 0)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -17,8 +17,6 @@ namespace koratest {
 inline constexpr double kTimeScale = 0.001;
 inline constexpr const char *kModuleFile = "C:\\ATE\\KORA Calibration.c";
 
-// Lines the station sent to the instrument, in order (Telnet bytes and empty lines dropped).
-std::vector<std::string> WireLines(const std::string &wireLog);
 // Lines of `lines` that start with prefix.
 std::vector<std::string> Starting(const std::vector<std::string> &lines, const std::string &prefix);
 // Sends one command line to the instrument simulator on a connection of its own (as the
