@@ -1,5 +1,6 @@
 // The editor driven through the toolkit's own input path: mouse clicks and keys that move the
 // real input focus, as on a display (the injector's focus events are only a stand-in).
+#include "control_widget.h"
 #include "editor_fixture.h"
 #include "editor_internal.h"
 #include "sequence_open.h"
@@ -18,28 +19,13 @@ namespace {
 using ui_testing::OperatorScript;
 using ui_testing::PopupResponder;
 
-// The widget of a control (the layer tags each input widget with its panel and control).
 QWidget *Widget(int panelNumber, int control) {
-    const int panel = Panel(panelNumber);
-    for (QWidget *w : QApplication::allWidgets()) {
-        if (w->property("uiPanel").toInt() != panel || w->property("uiControl").toInt() != control)
-            continue;
-        QWidget *parent = w->parentWidget();
-        if (parent && parent->property("uiControl").isValid())
-            continue; // a list's viewport: the list itself is the control
-        return w;
-    }
-    ADD_FAILURE() << "no widget for panel " << panelNumber << " control " << control;
-    return nullptr;
+    return testsupport::ControlWidget(Panel(panelNumber), control);
 }
 
 // Makes the editor's window the active one, so that focus changes reach the widgets.
 void ActivateEditor() {
-    QWidget *window = Widget(EDSEQ_EDITOR, EDITOR_OK)->window();
-    window->activateWindow();
-    QApplication::setActiveWindow(window);
-    QCoreApplication::processEvents();
-    ASSERT_EQ(QApplication::activeWindow(), window);
+    testsupport::ActivateWindowOf(Widget(EDSEQ_EDITOR, EDITOR_OK));
 }
 
 void Click(int panelNumber, int control) {

@@ -2,9 +2,13 @@
 // the injector, values and attributes, popups, close box, keys, discarding.
 #include "sample_panel.h"
 
+#include "control_widget.h"
+
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QWidget>
 
 using namespace sample;
 
@@ -197,6 +201,24 @@ TEST_F(SamplePanelTest, KeyCallbacksCanSwallowOrReplaceTheKey) {
 }
 
 TEST_F(SamplePanelTest, FocusMovesRaiseLostAndGotFocus) {
+    // Through the toolkit: the window active, the focus moved into one field, then to the next.
+    QWidget *name = testsupport::ControlWidget(panel, kName);
+    QWidget *level = testsupport::ControlWidget(panel, kLevel);
+    ASSERT_TRUE(name && level);
+    testsupport::ActivateWindowOf(name);
+    name->setFocus(Qt::MouseFocusReason);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), name);
+    calls.clear();
+    level->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), level);
+    EXPECT_EQ(GetActiveCtrl(panel), kLevel);
+    EXPECT_EQ(CallsOf(EVENT_LOST_FOCUS, kName).size(), 1u);
+    EXPECT_EQ(CallsOf(EVENT_GOT_FOCUS, kLevel).size(), 1u);
+    calls.clear();
+
+    // The injector's stand-in does the same.
     ASSERT_EQ(ui_testing::FocusControl(panel, kName), 0);
     ASSERT_EQ(ui_testing::FocusControl(panel, kLevel), 0);
     EXPECT_EQ(GetActiveCtrl(panel), kLevel);
