@@ -20,6 +20,7 @@ struct RunLoop {
 std::vector<RunLoop *> gLoops;
 ui_testing::WaitHandler gWaitHandler;
 bool gWaitCursor = false;
+int gBeeps = 0;
 
 // Widgets of discarded panels are deleted once no callback of ours is running.
 void DeleteDiscardedWidgets() {
@@ -39,6 +40,10 @@ WaitHandler SetWaitHandler(WaitHandler handler) {
     WaitHandler previous = std::move(gWaitHandler);
     gWaitHandler = std::move(handler);
     return previous;
+}
+
+int BeepCount() {
+    return gBeeps;
 }
 
 } // namespace ui_testing
@@ -124,8 +129,10 @@ int PostDeferredCall(DeferredCallbackPtr callback, void *callbackData) {
 }
 
 void Beep() {
-    if (ui_internal::HaveApplication())
-        QApplication::beep();
+    if (!ui_internal::HaveApplication())
+        return;
+    QApplication::beep();
+    ++gBeeps;
 }
 
 int SetWaitCursor(int on) {

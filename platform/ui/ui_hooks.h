@@ -109,5 +109,7 @@ QWidget *CtrlWidget(int panel, int control);
 // or taller than its control, a caption or control over another, a control outside the panel,
 // a title or menu bar wider than the window. One line per fault, naming file, panel and control.
 std::vector<std::string> LayoutFaults(int panel);
+// How many times the program has sounded the beep.
+int BeepCount();
 
 } // namespace ui_testing

@@ -31,7 +31,10 @@ TEST(EventLoop, ProcessSystemEventsDeliversPendingEventsOnlyWhenCalled) {
 }
 
 TEST(EventLoop, BeepDoesNotNeedAWindow) {
+    // Each test runs in a process of its own: no panel has been loaded, no window is shown.
+    const int before = ui_testing::BeepCount();
     Beep();
+    EXPECT_EQ(ui_testing::BeepCount(), before + 1);
 }
 
 TEST(EventLoop, StartingTheLibraryKeepsTheProgramsApplication) {
