@@ -1,7 +1,12 @@
 // The editor's windows: dialogs of the selected step, the file field, the Paths dialog, keys, and
 // a picture of the main window.
+#include "control_widget.h"
 #include "editor_fixture.h"
+#include "layout_check.h"
 #include "temp_dir.h"
+
+#include <QImage>
+#include <QWidget>
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -289,10 +294,15 @@ TEST_F(EditorTest, TheMainWindowCanBeSavedAsAPicture) {
     OperatorScript script;
     script.Then(
         [] { EXPECT_EQ(ui_testing::OperatorSelectIndex(Panel(EDSEQ_EDITOR), EDITOR_STEP_LIST, 1), 0); });
-    script.Then([png] { EXPECT_TRUE(ui_testing::SavePanelImage(Panel(EDSEQ_EDITOR), png)); });
+    script.Then([png] {
+        ASSERT_TRUE(ui_testing::SavePanelImage(Panel(EDSEQ_EDITOR), png));
+        // The picture is the whole window, and every control sits inside it with its text uncut.
+        QWidget *window = testsupport::ControlWidget(Panel(EDSEQ_EDITOR), EDITOR_OK)->window();
+        EXPECT_EQ(QImage(QString::fromStdString(png)).size(), window->size());
+        EXPECT_EQ(testsupport::LayoutFaults(window), std::vector<std::string>{});
+    });
     Commit(script, EDSEQ_EDITOR, EDITOR_CANCEL);
     EXPECT_EQ(RunEditor(), TX_WARN_EDIT_CANCELLED);
-    EXPECT_TRUE(std::filesystem::exists(png));
 }
 
 } // namespace

@@ -2,8 +2,11 @@
 // a person can look at what the layer draws (build/screenshots/ui_sample_panel.png).
 #include "sample_panel.h"
 
+#include "control_widget.h"
+#include "layout_check.h"
 #include "temp_dir.h"
 #include <QImage>
+#include <QWidget>
 
 using namespace sample;
 
@@ -19,9 +22,10 @@ TEST_F(SamplePanelTest, SamplePanelIsDrawnToAPicture) {
     ProcessSystemEvents();
     std::string path = testsupport::ScreenshotPath("ui_sample_panel.png");
     ASSERT_TRUE(ui_testing::SavePanelImage(panel, path));
+    QWidget *window = testsupport::ControlWidget(panel, kOk)->window();
     QImage image(QString::fromStdString(path));
     ASSERT_FALSE(image.isNull());
-    EXPECT_GE(image.width(), 560);
+    EXPECT_EQ(image.size(), window->size());
     EXPECT_GE(image.height(), 380); // the menu bar above the panel's area
-    EXPECT_GT(image.colorCount() + static_cast<int>(image.sizeInBytes()), 0);
+    EXPECT_EQ(testsupport::LayoutFaults(window), std::vector<std::string>{});
 }
