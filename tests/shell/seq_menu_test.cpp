@@ -91,19 +91,31 @@ TEST_F(SeqMenuTest, ClosingOneOfTwoReferencesKeepsTheEntry) {
     EXPECT_EQ(IsSequenceDirectlyLoaded(-1), 0);
 }
 
+// An operator sees no check marks on any display list; every other level does, also on a
+// list made after the login.
 TEST_F(SeqMenuTest, CheckModeFollowsTheLevelOnEveryDisplayList) {
-    const std::string path = WriteSequence("marks.squ");
+    const std::string first = WriteSequence("marks.squ"), second = WriteSequence("more.squ");
     StartWindow();
-    ASSERT_EQ(UserOpenSequence(path.c_str(), 1), 0);
-    const int list = GetSeqDispIdFromSeqId(gTopLevelSeqId);
-    for (int mode : {0, 1}) {
-        SetSeqDisplayCheckMode(mode);
-        for (int control : {TXGUI_MAIN_SEQDISPLAY, list}) {
+    ASSERT_EQ(UserOpenSequence(first.c_str(), 1), 0);
+    std::vector<int> lists = {TXGUI_MAIN_SEQDISPLAY, GetSeqDispIdFromSeqId(gTopLevelSeqId)};
+    auto expectCheckMode = [&](int expected, const char *when) {
+        for (int control : lists) {
             int checkMode = -1;
-            GetCtrlAttribute(Main(), control, ATTR_CHECK_MODE, &checkMode);
-            EXPECT_EQ(checkMode, mode) << control;
+            EXPECT_EQ(GetCtrlAttribute(Main(), control, ATTR_CHECK_MODE, &checkMode), 0);
+            EXPECT_EQ(checkMode, expected) << when << ", list " << control;
         }
-    }
+    };
+    LogIn(USER_LEVEL_OPERATOR);
+    expectCheckMode(0, "operator");
+    LogIn(USER_LEVEL_TECHNICIAN);
+    expectCheckMode(1, "technician");
+    ASSERT_EQ(UserOpenSequence(second.c_str(), 1), 0);
+    lists.push_back(GetSeqDispIdFromSeqId(gTopLevelSeqId));
+    expectCheckMode(1, "technician, second sequence");
+    LogIn(USER_LEVEL_OPERATOR);
+    expectCheckMode(0, "operator again");
+    LogIn(USER_LEVEL_DEVELOPER);
+    expectCheckMode(1, "developer");
 }
 
 TEST_F(SeqMenuTest, RunModeChangesOnTheHighlightedStepButNotOnAGoto) {
