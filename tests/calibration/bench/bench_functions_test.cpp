@@ -104,14 +104,29 @@ TEST_F(BenchFunctions, AMissingInstrumentStopsTheOpeningWithItsOwnText) {
               "set for this GPIB address.\n");
 }
 
+// Closing a bench that was never opened asks nothing of the operator, sends nothing to any
+// instrument and leaves the converter's port alone. The counter, which a close leaves open
+// (an earlier run may have left it), is opened here on its own and stays open and untouched.
 TEST_F(BenchFunctions, ClosingWithoutOpeningCompletesQuietly) {
+    ScopedConverter port(0x378);
+    ASSERT_EQ(hp5313xa_init(kCounterResourceDefault, 0, 0, 0, &Freq_Ctr_Handle), 0);
+    const int counter = Freq_Ctr_Handle;
+    const std::vector<std::string> counterCommands = sim.Commands("counter");
+    PopupResponder popups; // none is answered: a popup fails the test
     int result = 0;
     EXPECT_NE(Call("SystemClose", &result), 0);
     EXPECT_EQ(result, 1);
     EXPECT_NE(Call("MasterReset"), 0);
     EXPECT_NE(Call("seq_unload", &result), 0);
     EXPECT_EQ(result, 1);
+    EXPECT_EQ(popups.Count(), 0u);
+    std::string answer; // the counter has executed whatever it was sent before its answer
+    ASSERT_EQ(InstrQuery(counter, "*OPC?", &answer), 0);
+    EXPECT_TRUE(sim.Commands("meter").empty());
     EXPECT_TRUE(sim.Commands("generator").empty());
+    EXPECT_EQ(sim.Commands("counter"), counterCommands);
+    EXPECT_TRUE(InstrIsOpen(counter));
+    EXPECT_EQ(port->accesses, 0);
 }
 
 TEST_F(BenchFunctions, SeqUnloadQuietsTheGenerator) {

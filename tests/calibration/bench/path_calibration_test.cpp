@@ -36,6 +36,8 @@ class PathCalibration : public BenchFunctions {
 };
 
 TEST_F(PathCalibration, MeasuresFivePointsThroughTheConverterAndWritesTheFile) {
+    // The sensor behind the bench splitter, whose loss grows with frequency: 6.02 dB + 0.3 dB/GHz.
+    ASSERT_EQ(hpe4418_cmd(PMeter2_handle, "SIM:PATH SPLIT"), 0);
     PopupResponder popups;
     popups.Yes().Ok().Ok().Ok().Ok();
     EXPECT_NE(Call("Path_Calibration"), 0);
@@ -51,9 +53,9 @@ TEST_F(PathCalibration, MeasuresFivePointsThroughTheConverterAndWritesTheFile) {
         EXPECT_EQ(popups.Records()[i].title, expected[i].first);
         EXPECT_EQ(popups.Records()[i].text, expected[i].second);
     }
-    // The simulator's meter sees the generator's 0 dBm through 10 dB.
+    // One line a frequency, in the order measured: 1801, 1901, 2201, 2501 and 2699 MHz.
     EXPECT_EQ(testsupport::ReadFileBytes(ResultFile()),
-              "     10.00\n     10.00\n     10.00\n     10.00\n     10.00\n");
+              "      6.56\n      6.59\n      6.68\n      6.77\n      6.83\n");
     EXPECT_EQ(port->received, (std::vector<int>{8, 8, 8})); // link check, initialisation, configuration
 
     std::vector<std::string> frequencies;
@@ -65,7 +67,14 @@ TEST_F(PathCalibration, MeasuresFivePointsThroughTheConverterAndWritesTheFile) {
                                         ":FREQ:CW 1801000000.000 HZ", ":FREQ:CW 1901000000.000 HZ",
                                         ":FREQ:CW 2201000000.000 HZ", ":FREQ:CW 2501000000.000 HZ",
                                         ":FREQ:CW 2699000000.000 HZ", ":OUTP:STAT OFF"}));
-    EXPECT_TRUE(Contains(sim.Commands("meter"), "SENS1:FREQ 2699000000HZ"));
+    std::vector<std::string> sensorFrequencies;
+    for (const auto &command : sim.Commands("meter"))
+        if (command.rfind("SENS1:FREQ", 0) == 0)
+            sensorFrequencies.push_back(command);
+    EXPECT_EQ(sensorFrequencies,
+              (std::vector<std::string>{"SENS1:FREQ 1801000000HZ", "SENS1:FREQ 1901000000HZ",
+                                        "SENS1:FREQ 2201000000HZ", "SENS1:FREQ 2501000000HZ",
+                                        "SENS1:FREQ 2699000000HZ"}));
 }
 
 TEST_F(PathCalibration, ALevelChangeOnTheBenchShowsInTheFile) {

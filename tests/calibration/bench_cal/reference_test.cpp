@@ -153,15 +153,43 @@ TEST_F(Reference, CoarseAndFinePhasesFollowTheReadings) {
     }
 }
 
+// Sets TZ for the scope of a test.
+class ScopedTimeZone {
+  public:
+    explicit ScopedTimeZone(const char *zone) {
+        if (const char *old = std::getenv("TZ")) {
+            previous_ = old;
+            hadPrevious_ = true;
+        }
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~ScopedTimeZone() {
+        if (hadPrevious_)
+            setenv("TZ", previous_.c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+
+  private:
+    std::string previous_;
+    bool hadPrevious_ = false;
+};
+
 TEST_F(Reference, TheClockIsSetToThePcsLocalTime) {
     EXPECT_EQ(SetClockCommand(9, 5, 7, 3, 2026), "HW_control::Set_clock \"09:05 07/03/2026\"");
     StartInstrument();
+    // A zone 5 h 30 min east of UTC, so that the PC's local time differs from UTC in hours,
+    // minutes and, for a part of each day, the date.
+    ScopedTimeZone zone("IST-5:30");
     auto now = [] {
         std::time_t t = std::time(nullptr);
         std::tm local{};
         localtime_r(&t, &local);
-        return SetClockCommand(local.tm_hour, local.tm_min, local.tm_mon + 1, local.tm_mday,
-                               local.tm_year + 1900);
+        char text[64];
+        std::strftime(text, sizeof text, "HW_control::Set_clock \"%H:%M %m/%d/%Y\"", &local);
+        return std::string(text);
     };
     std::string before = now();
     StepRun run = RunStep("CAL_T1299");

@@ -119,11 +119,19 @@ TEST_F(WarmUp, TimeDelayServesEventsAndCountsWholeSeconds) {
     double start = Timer();
     TimeDelay(0);
     EXPECT_LT(Timer() - start, 0.05);
+    // A timer of the event loop keeps firing through the wait.
+    int ticks = 0;
+    QTimer timer;
+    timer.setInterval(5);
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start();
     start = Timer();
     TimeDelay(120);
     double seconds = (Timer() - start) / kTimeScale;
+    timer.stop();
     EXPECT_GE(seconds, 119.0);
     EXPECT_LT(seconds, 600.0); // a loaded machine may add a little
+    EXPECT_GE(ticks, 3) << "events served during the wait";
 }
 
 // The operator's abort 1 s into a 120 s wait (12 s of real time here) ends the step within

@@ -10,9 +10,11 @@
 #include "ui/userint.h"
 #include "util/utility.h"
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -97,13 +99,44 @@ class UutLinkTest : public ::testing::Test {
 };
 
 TEST_F(UutLinkTest, LogInAndSafeStatePutExactBytesOnTheWire) {
+    // Waits long enough that the order of the log-in's waits shows in when its lines arrive.
+    constexpr double kScale = 0.1;
+    settings::Set("time.scale", kScale);
     Start();
-    double start = Timer();
+    // The three log-in lines ("Master" and two empty ones, each sent with a newline of its
+    // own) bring the simulator's log to 8, 10 and 12 bytes: a thread of its own notes when, in
+    // unscaled seconds, while this one is inside the log-in's waits.
+    const size_t sizes[] = {8, 10, 12};
+    double arrived[] = {-1.0, -1.0, -1.0};
+    std::atomic<bool> done{false};
+    const auto start = std::chrono::steady_clock::now();
+    auto seconds = [start] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kScale;
+    };
+    std::thread watch([&] {
+        for (size_t next = 0; !done && next < std::size(sizes);) {
+            const size_t size = ReadFileBytes(wireLog.string()).size();
+            for (; next < std::size(sizes) && size >= sizes[next]; ++next)
+                arrived[next] = seconds();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
     init_comm(handle);
-    double loginSeconds = Timer() - start;
+    const double loginSeconds = seconds();
+    done = true;
+    watch.join();
     EXPECT_EQ(Wire(8), "Master\n\n\n\n\n\n");
-    EXPECT_GE(loginSeconds, 13.0 * kTestTimeScale); // 1 s after each line, 10 s at the end
-    EXPECT_LT(loginSeconds, 13.0);
+    // 1 s after each line, then 10 s. A line arrives no earlier than it was sent, and on a
+    // loaded machine up to some 8 s (0.8 s of real time) later; a 10 s wait between two lines
+    // would put the later one past the bound.
+    EXPECT_GE(arrived[0], 0.0);
+    EXPECT_LT(arrived[0], 9.0);
+    EXPECT_GE(arrived[1], 1.0);
+    EXPECT_LT(arrived[1], 10.0);
+    EXPECT_GE(arrived[2], 2.0);
+    EXPECT_LT(arrived[2], 11.0);
+    EXPECT_GE(loginSeconds, 13.0);
+    EXPECT_LT(loginSeconds, 60.0);
 
     init_uut(handle);
     const std::string expected = "Master\n\n\n\n\n\n\xff\xfe\x01" + kSafeStateLines;
