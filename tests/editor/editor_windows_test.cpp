@@ -1,8 +1,6 @@
 // The editor's windows: dialogs of the selected step, the file field, the Paths dialog, keys, and
 // a picture of the main window.
-#include "control_widget.h"
 #include "editor_fixture.h"
-#include "layout_check.h"
 #include "temp_dir.h"
 
 #include <QImage>
@@ -297,9 +295,9 @@ TEST_F(EditorTest, TheMainWindowCanBeSavedAsAPicture) {
     script.Then([png] {
         ASSERT_TRUE(ui_testing::SavePanelImage(Panel(EDSEQ_EDITOR), png));
         // The picture is the whole window, and every control sits inside it with its text uncut.
-        QWidget *window = testsupport::ControlWidget(Panel(EDSEQ_EDITOR), EDITOR_OK)->window();
+        QWidget *window = ui_testing::CtrlWidget(Panel(EDSEQ_EDITOR), EDITOR_OK)->window();
         EXPECT_EQ(QImage(QString::fromStdString(png)).size(), window->size());
-        EXPECT_EQ(testsupport::LayoutFaults(window), std::vector<std::string>{});
+        EXPECT_EQ(ui_testing::LayoutFaults(Panel(EDSEQ_EDITOR)), std::vector<std::string>{});
     });
     Commit(script, EDSEQ_EDITOR, EDITOR_CANCEL);
     EXPECT_EQ(RunEditor(), TX_WARN_EDIT_CANCELLED);

@@ -1,10 +1,10 @@
 // The editor driven through the toolkit's own input path: mouse clicks and keys that move the
 // real input focus, as on a display (the injector's focus events are only a stand-in).
-#include "control_widget.h"
 #include "editor_fixture.h"
 #include "editor_internal.h"
 #include "sequence_open.h"
 #include "temp_dir.h"
+#include "window_focus.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -20,7 +20,9 @@ using ui_testing::OperatorScript;
 using ui_testing::PopupResponder;
 
 QWidget *Widget(int panelNumber, int control) {
-    return testsupport::ControlWidget(Panel(panelNumber), control);
+    QWidget *widget = ui_testing::CtrlWidget(Panel(panelNumber), control);
+    EXPECT_NE(widget, nullptr) << "no widget for panel " << panelNumber << " control " << control;
+    return widget;
 }
 
 // Makes the editor's window the active one, so that focus changes reach the widgets.

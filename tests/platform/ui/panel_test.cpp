@@ -2,7 +2,7 @@
 // the injector, values and attributes, popups, close box, keys, discarding.
 #include "sample_panel.h"
 
-#include "control_widget.h"
+#include "window_focus.h"
 
 #include <QApplication>
 #include <QDir>
@@ -202,8 +202,8 @@ TEST_F(SamplePanelTest, KeyCallbacksCanSwallowOrReplaceTheKey) {
 
 TEST_F(SamplePanelTest, FocusMovesRaiseLostAndGotFocus) {
     // Through the toolkit: the window active, the focus moved into one field, then to the next.
-    QWidget *name = testsupport::ControlWidget(panel, kName);
-    QWidget *level = testsupport::ControlWidget(panel, kLevel);
+    QWidget *name = ui_testing::CtrlWidget(panel, kName);
+    QWidget *level = ui_testing::CtrlWidget(panel, kLevel);
     ASSERT_TRUE(name && level);
     testsupport::ActivateWindowOf(name);
     name->setFocus(Qt::MouseFocusReason);

@@ -2,8 +2,6 @@
 // a person can look at what the layer draws (build/screenshots/ui_sample_panel.png).
 #include "sample_panel.h"
 
-#include "control_widget.h"
-#include "layout_check.h"
 #include "temp_dir.h"
 #include <QImage>
 #include <QWidget>
@@ -22,10 +20,10 @@ TEST_F(SamplePanelTest, SamplePanelIsDrawnToAPicture) {
     ProcessSystemEvents();
     std::string path = testsupport::ScreenshotPath("ui_sample_panel.png");
     ASSERT_TRUE(ui_testing::SavePanelImage(panel, path));
-    QWidget *window = testsupport::ControlWidget(panel, kOk)->window();
+    QWidget *window = ui_testing::CtrlWidget(panel, kOk)->window();
     QImage image(QString::fromStdString(path));
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.size(), window->size());
     EXPECT_GE(image.height(), 380); // the menu bar above the panel's area
-    EXPECT_EQ(testsupport::LayoutFaults(window), std::vector<std::string>{});
+    EXPECT_EQ(ui_testing::LayoutFaults(panel), std::vector<std::string>{});
 }
