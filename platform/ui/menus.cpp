@@ -394,6 +394,15 @@ MenuItem *MenuOrFail(MenuBar &bar, int menu, int *status) {
     return m;
 }
 
+// Runs `act` on the bar and one of its menus, or returns why there is none.
+template <class Act> int OnMenu(int menuBar, int menu, Act act) {
+    int status = 0;
+    MenuBar *bar = BarOrFail(menuBar, &status);
+    if (bar == nullptr || MenuOrFail(*bar, menu, &status) == nullptr)
+        return status;
+    return act(*bar);
+}
+
 int CheckBefore(MenuBar &bar, int menu, int before) {
     if (before <= 0)
         return 0;
@@ -407,16 +416,12 @@ int CheckBefore(MenuBar &bar, int menu, int before) {
 
 int NewMenuItem(int menuBar, int menu, const char *label, int beforeItem, int shortcutKey,
                 MenuCallbackPtr callback, void *callbackData) {
-    int status = 0;
-    MenuBar *bar = BarOrFail(menuBar, &status);
-    if (bar == nullptr)
-        return status;
-    if (MenuOrFail(*bar, menu, &status) == nullptr)
-        return status;
-    if (int rc = CheckBefore(*bar, menu, beforeItem); rc < 0)
-        return rc;
-    return AddItem(*bar, menu, bar->nextId, label ? label : "", beforeItem, shortcutKey, callback,
-                   callbackData, "");
+    return OnMenu(menuBar, menu, [&](MenuBar &bar) {
+        if (int rc = CheckBefore(bar, menu, beforeItem); rc < 0)
+            return rc;
+        return AddItem(bar, menu, bar.nextId, label ? label : "", beforeItem, shortcutKey, callback,
+                       callbackData, "");
+    });
 }
 
 int NewSubMenu(int menuBar, int item) {
@@ -445,27 +450,19 @@ int NewSubMenu(int menuBar, int item) {
 }
 
 int InsertSeparator(int menuBar, int menu, int beforeItem) {
-    int status = 0;
-    MenuBar *bar = BarOrFail(menuBar, &status);
-    if (bar == nullptr)
-        return status;
-    if (MenuOrFail(*bar, menu, &status) == nullptr)
-        return status;
-    if (int rc = CheckBefore(*bar, menu, beforeItem); rc < 0)
-        return rc;
-    return AddSeparator(*bar, menu, bar->nextId, beforeItem);
+    return OnMenu(menuBar, menu, [&](MenuBar &bar) {
+        if (int rc = CheckBefore(bar, menu, beforeItem); rc < 0)
+            return rc;
+        return AddSeparator(bar, menu, bar.nextId, beforeItem);
+    });
 }
 
 int DiscardMenu(int menuBar, int menu) {
-    int status = 0;
-    MenuBar *bar = BarOrFail(menuBar, &status);
-    if (bar == nullptr)
-        return status;
-    if (MenuOrFail(*bar, menu, &status) == nullptr)
-        return status;
-    Forget(*bar, menu);
-    RelayoutPanel(bar->panel);
-    return 0;
+    return OnMenu(menuBar, menu, [&](MenuBar &bar) {
+        Forget(bar, menu);
+        RelayoutPanel(bar.panel);
+        return 0;
+    });
 }
 
 int DiscardMenuItem(int menuBar, int item) {
@@ -476,19 +473,15 @@ int DiscardMenuItem(int menuBar, int item) {
 }
 
 int EmptyMenu(int menuBar, int menu) {
-    int status = 0;
-    MenuBar *bar = BarOrFail(menuBar, &status);
-    if (bar == nullptr)
-        return status;
-    if (MenuOrFail(*bar, menu, &status) == nullptr)
-        return status;
-    std::vector<int> inside;
-    for (const auto &entry : bar->entries)
-        if (entry.second->menu == menu)
-            inside.push_back(entry.first);
-    for (int id : inside)
-        Forget(*bar, id);
-    return 0;
+    return OnMenu(menuBar, menu, [&](MenuBar &bar) {
+        std::vector<int> inside;
+        for (const auto &entry : bar.entries)
+            if (entry.second->menu == menu)
+                inside.push_back(entry.first);
+        for (int id : inside)
+            Forget(bar, id);
+        return 0;
+    });
 }
 
 int InstallMenuCallback(int menuBar, int item, MenuCallbackPtr callback, void *callbackData) {
