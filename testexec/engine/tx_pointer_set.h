@@ -23,7 +23,9 @@ class TXPointerSet {
     static constexpr size_t kNone = static_cast<size_t>(-1);
     static constexpr size_t kMinCapacity = 64;
     static constexpr uintptr_t kPageBytes = 4096;
-    static constexpr uintptr_t kGrain = alignof(std::max_align_t); // malloc's alignment
+    // The least alignment any malloc gives a block on the platforms built for (some give small
+    // blocks less than the alignment of every type).
+    static constexpr uintptr_t kGrain = alignof(void *);
     static constexpr size_t kWords = kPageBytes / kGrain / 64;
 
     struct Page {
