@@ -96,28 +96,41 @@ bool Entered(const ReferenceSensor &sensor) {
     return HasNonWhiteSpace(sensor.serial.c_str()) && !defaultDate;
 }
 
-// Shows the panel until the operator confirms complete data with OK. False when the panel
-// cannot be shown or served, or when the operator aborts the run meanwhile.
-bool AskReferenceSensor(ReferenceSensor *sensor) {
+enum class PanelOutcome { Entered, NotShown, Aborted, Cancelled };
+
+// Shows the panel until the operator confirms complete data with OK or gives up with Cancel;
+// the operator's abort of the run also ends it.
+PanelOutcome AskReferenceSensor(ReferenceSensor *sensor) {
     int panel = LoadPanel(0, PanelFile().c_str(), kSensorPanel);
     if (panel < 0)
-        return false;
+        return PanelOutcome::NotShown;
     FillPanel(panel);
     DisplayPanel(panel);
+    PanelOutcome outcome = PanelOutcome::Entered;
     for (;;) {
         int eventPanel = 0, control = 0;
-        if (GetUserEvent(1, &eventPanel, &control) < 0 || RunAbortRequested()) {
-            DiscardPanel(panel);
-            return false;
+        const int got = GetUserEvent(1, &eventPanel, &control);
+        if (RunAbortRequested()) {
+            outcome = PanelOutcome::Aborted;
+            break;
+        }
+        if (got < 0) {
+            outcome = PanelOutcome::NotShown;
+            break;
+        }
+        if (eventPanel == panel && control == kSensorCancel) {
+            outcome = PanelOutcome::Cancelled;
+            break;
         }
         ReadPanelHeader(panel, sensor);
         if (eventPanel == panel && control == kSensorOk && Entered(*sensor))
             break;
     }
-    for (int k = 0; k < kSensorFactorCount; ++k)
-        GetCtrlVal(panel, kSensorFactorFirst - k, &sensor->factors[k]);
+    if (outcome == PanelOutcome::Entered)
+        for (int k = 0; k < kSensorFactorCount; ++k)
+            GetCtrlVal(panel, kSensorFactorFirst - k, &sensor->factors[k]);
     DiscardPanel(panel);
-    return true;
+    return outcome;
 }
 
 bool SaveReferenceSensor(const ReferenceSensor &sensor) {
@@ -177,12 +190,15 @@ std::string NoReading(double frequencyHz) {
 void Measure(TXTestData *data) {
     MessagePopup(kTitle, "Locate an 8482A power sensor.");
     ReferenceSensor sensor;
-    if (!AskReferenceSensor(&sensor)) {
-        if (RunAbortRequested())
-            FailAborted(data);
-        else
-            Fail(data, std::string("Cannot show panel 1 of ") + kSensorPanelFile);
-        return;
+    switch (AskReferenceSensor(&sensor)) {
+    case PanelOutcome::Entered:
+        break;
+    case PanelOutcome::Aborted:
+        return FailAborted(data);
+    case PanelOutcome::Cancelled:
+        return Fail(data, "The offset calibration was cancelled by the operator.");
+    case PanelOutcome::NotShown:
+        return Fail(data, std::string("Cannot show panel 1 of ") + kSensorPanelFile);
     }
     LoadSensorTable(sensor);
     bool sensorSaved = SaveReferenceSensor(sensor);

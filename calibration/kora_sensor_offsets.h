@@ -21,6 +21,7 @@ enum SensorPanelIds {
     kSensorMonth = 17,
     kSensorDay = 18,
     kSensorYear = 19,
+    kSensorCancel = 21, // ends the offset calibration: the step fails
 };
 inline constexpr int kSensorFactorCount = 13;
 inline constexpr int kSensorSerialBytes = 15;

@@ -220,5 +220,26 @@ TEST_F(SensorOffsets, AbortWhileThePanelWaitsEndsTheStep) {
     EXPECT_EQ(File(kOffsetFile), "");
 }
 
+// The panel's Cancel is the way out of a panel that waits for data the operator does not
+// have: the step fails, and neither the meter nor a file is touched.
+TEST_F(SensorOffsets, CancelOnThePanelEndsTheStepAsFail) {
+    size_t meterCommands = bench_->Commands("meter").size();
+    PopupResponder popups;
+    popups.Ok();
+    OperatorScript operatorActions;
+    operatorActions.Then([] { EXPECT_EQ(ui_testing::CommitControl(SensorPanel(), kSensorOk), 0); }).Then([] {
+        EXPECT_TRUE(
+            ui_testing::SavePanelImage(SensorPanel(), testsupport::ScreenshotPath("sensor_8482A_panel.png")));
+        EXPECT_EQ(ui_testing::CommitControl(SensorPanel(), kSensorCancel), 0);
+    });
+    StepRun run = RunStep("CAL_Sensor_Offset");
+    EXPECT_EQ(run.result, TX_RESULT_FAIL);
+    EXPECT_EQ(run.output, "The offset calibration was cancelled by the operator.");
+    EXPECT_EQ(SensorPanel(), 0);
+    EXPECT_EQ(bench_->Commands("meter").size(), meterCommands);
+    EXPECT_EQ(File(kOffsetFile), "");
+    EXPECT_EQ(File(kSensorSerialFile), "");
+}
+
 } // namespace
 } // namespace benchcal
