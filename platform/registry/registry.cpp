@@ -96,6 +96,15 @@ template <typename Change> int Modify(Change change) {
     return Save(root, damaged);
 }
 
+// Modify for one existing key: change sees the key at keyPath.
+template <typename Change> int ModifyKey(std::string_view keyPath, Change change) {
+    return Modify([&](Key &root, bool &changed) {
+        int status = 0;
+        Key *key = Find(root, keyPath, status);
+        return key != nullptr ? change(*key, changed) : status;
+    });
+}
+
 template <typename Query> int Read(std::string_view keyPath, Query query) {
     std::lock_guard lock(gMutex);
     Key root;
@@ -144,30 +153,22 @@ int DeleteSubkey(std::string_view keyPath, std::string_view subkey) {
     std::vector<std::string> parts;
     if (!detail::SplitKeyPath(subkey, parts) || parts.size() != 1)
         return kToolboxBadPathName;
-    return Modify([&](Key &root, bool &changed) {
-        int status = 0;
-        Key *parent = Find(root, keyPath, status);
-        if (parent == nullptr)
-            return status;
-        auto found = std::find_if(parent->children.begin(), parent->children.end(),
+    return ModifyKey(keyPath, [&](Key &parent, bool &changed) {
+        auto found = std::find_if(parent.children.begin(), parent.children.end(),
                                   [&](const Key &child) { return detail::SameName(child.name, subkey); });
-        if (found == parent->children.end())
+        if (found == parent.children.end())
             return static_cast<int>(kToolboxFileNotFound);
-        parent->children.erase(found);
+        parent.children.erase(found);
         changed = true;
         return 0;
     });
 }
 
 int SetStringValue(std::string_view keyPath, std::string_view name, std::string_view data) {
-    return Modify([&](Key &root, bool &changed) {
-        int status = 0;
-        Key *key = Find(root, keyPath, status);
-        if (key == nullptr)
-            return status;
-        auto value = FindValue(*key, name);
-        if (value == key->values.end())
-            key->values.push_back({std::string(name), std::string(data)});
+    return ModifyKey(keyPath, [&](Key &key, bool &changed) {
+        auto value = FindValue(key, name);
+        if (value == key.values.end())
+            key.values.push_back({std::string(name), std::string(data)});
         else if (value->data != data)
             value->data = data;
         else
@@ -190,15 +191,11 @@ int GetStringValue(std::string_view keyPath, std::string_view name, std::string 
 }
 
 int DeleteValue(std::string_view keyPath, std::string_view name) {
-    return Modify([&](Key &root, bool &changed) {
-        int status = 0;
-        Key *key = Find(root, keyPath, status);
-        if (key == nullptr)
-            return status;
-        auto value = FindValue(*key, name);
-        if (value == key->values.end())
+    return ModifyKey(keyPath, [&](Key &key, bool &changed) {
+        auto value = FindValue(key, name);
+        if (value == key.values.end())
             return static_cast<int>(kToolboxFileNotFound);
-        key->values.erase(value);
+        key.values.erase(value);
         changed = true;
         return 0;
     });
