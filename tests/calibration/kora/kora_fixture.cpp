@@ -71,48 +71,6 @@ std::vector<std::string> ReadLines(const std::string &path) {
     return lines;
 }
 
-namespace {
-
-// Reads until the shell's prompt "% " ends the received text (at most 3 s).
-std::string ReadToPrompt(int fd) {
-    std::string text;
-    char buffer[512];
-    while (text.size() < 2 || text.compare(text.size() - 2, 2, "% ") != 0) {
-        ssize_t n = recv(fd, buffer, sizeof buffer, 0);
-        if (n <= 0)
-            break;
-        text.append(buffer, static_cast<size_t>(n));
-    }
-    return text;
-}
-
-} // namespace
-
-std::string InstrumentCommand(int port, const std::string &line) {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    timeval timeout{3, 0};
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    std::string reply;
-    if (connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0) {
-        const std::string login = "Master\n";
-        const unsigned char noEcho[] = {255, 254, 1};
-        send(fd, noEcho, sizeof noEcho, 0);
-        send(fd, login.data(), login.size(), 0);
-        ReadToPrompt(fd);
-        std::string command = line + "\n";
-        send(fd, command.data(), command.size(), 0);
-        reply = ReadToPrompt(fd);
-        size_t end = reply.find("\r\n");
-        reply = end == std::string::npos ? std::string() : reply.substr(0, end);
-    }
-    close(fd);
-    return reply;
-}
-
 std::vector<std::string> KoraTest::Wire() const {
     // The simulator logs what it received once it has executed it, a moment after the
     // station sent it.

@@ -21,7 +21,9 @@ inline constexpr const char *kModuleFile = "C:\\ATE\\KORA Calibration.c";
 std::vector<std::string> Starting(const std::vector<std::string> &lines, const std::string &prefix);
 // Sends one command line to the instrument simulator on a connection of its own (as the
 // operator at the instrument's front panel) and returns its output line.
-std::string InstrumentCommand(int port, const std::string &line);
+inline std::string InstrumentCommand(int port, const std::string &line) {
+    return testsupport::InstrumentShellCommand(port, line);
+}
 
 // The numbers of the instrument simulator's answer to "sim::get <what>" (its model's state).
 std::vector<double> SimValues(int port, const std::string &what);
