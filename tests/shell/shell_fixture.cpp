@@ -105,16 +105,6 @@ std::vector<std::string> ShellTest::MenuLabels(int menu) const {
     return labels;
 }
 
-void CancelLoginIfShown() {
-    for (int panel : ui_testing::LoadedPanels()) {
-        int resource = 0;
-        GetPanelAttribute(panel, ATTR_RESOURCE_ID, &resource);
-        if (resource == TXLOGIN_PANEL && panel != gPanelHandle[TXGUI_ABORT] &&
-            ui_testing::IsPopupInstalled(panel))
-            ui_testing::CommitControl(panel, TXLOGIN_PANEL_CANCEL);
-    }
-}
-
 int RunStation(const std::vector<std::string> &args) {
     std::vector<std::string> storage = {"CalStation"};
     storage.insert(storage.end(), args.begin(), args.end());

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "shell.h"
+#include "startup_login.h"
 #include "temp_dir.h"
 #include "testexec.h"
 
@@ -39,8 +40,7 @@ class ShellTest : public ::testing::Test {
     bool windowBuilt = false;
 };
 
-// The operator's first action at start-up: cancels the start-up login when its panel is shown.
-void CancelLoginIfShown();
+using testsupport::CancelLoginIfShown;
 
 // Runs CalStationMain with these arguments after the program name.
 int RunStation(const std::vector<std::string> &args);

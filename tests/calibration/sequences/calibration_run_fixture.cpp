@@ -1,4 +1,5 @@
 #include "calibration_run_fixture.h"
+#include "startup_login.h"
 
 #include "calibration_file_transfer.h"
 #include "calibration_modules.h"
@@ -59,16 +60,6 @@ int AddressPanel() {
     return 0;
 }
 
-void CancelStartupLogin() {
-    for (int panel : ui_testing::LoadedPanels()) {
-        int resource = 0;
-        GetPanelAttribute(panel, ATTR_RESOURCE_ID, &resource);
-        if (resource == TXLOGIN_PANEL && panel != gPanelHandle[TXGUI_ABORT] &&
-            ui_testing::IsPopupInstalled(panel))
-            ui_testing::CommitControl(panel, TXLOGIN_PANEL_CANCEL);
-    }
-}
-
 } // namespace
 
 void CalibrationSequenceRun::SetUp() {
@@ -108,7 +99,7 @@ void CalibrationSequenceRun::SetUp() {
     RT_OpenRptManager();
     VIEW_OpenViewManager();
     ui_testing::WaitHandler previous = ui_testing::SetWaitHandler([](ui_testing::WaitKind) {
-        CancelStartupLogin();
+        testsupport::CancelLoginIfShown();
         return true;
     });
     const int built = BuildTXUIR();
