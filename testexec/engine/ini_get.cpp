@@ -29,6 +29,14 @@ int Lookup(IniText object, const char *section, const char *tag, bool outputGive
     return 1;
 }
 
+// For the getters that hand out a text: the output is cleared first.
+int LookupText(IniText object, const char *section, const char *tag, char **value,
+               const std::string **stored) {
+    if (value)
+        *value = nullptr;
+    return Lookup(object, section, tag, value != nullptr, Want::Text, stored);
+}
+
 char *CopyOut(std::string_view text) {
     char *copy = static_cast<char *>(std::malloc(text.size() + 1));
     if (copy) {
@@ -83,17 +91,15 @@ extern "C" {
 
 int Ini_GetPointerToRawString(IniText object, const char *section, const char *tag, char **value) {
     const std::string *stored = nullptr;
-    int status = Lookup(object, section, tag, value != nullptr, Want::Text, &stored);
-    if (value)
-        *value = status == 1 ? const_cast<char *>(stored->c_str()) : nullptr;
+    int status = LookupText(object, section, tag, value, &stored);
+    if (status == 1)
+        *value = const_cast<char *>(stored->c_str());
     return status;
 }
 
 int Ini_GetPointerToString(IniText object, const char *section, const char *tag, char **value) {
-    if (value)
-        *value = nullptr;
     const std::string *stored = nullptr;
-    int status = Lookup(object, section, tag, value != nullptr, Want::Text, &stored);
+    int status = LookupText(object, section, tag, value, &stored);
     if (status != 1)
         return status;
     return Guarded([&] {
@@ -109,10 +115,8 @@ int Ini_GetPointerToString(IniText object, const char *section, const char *tag,
 }
 
 int Ini_GetStringCopy(IniText object, const char *section, const char *tag, char **value) {
-    if (value)
-        *value = nullptr;
     const std::string *stored = nullptr;
-    int status = Lookup(object, section, tag, value != nullptr, Want::Text, &stored);
+    int status = LookupText(object, section, tag, value, &stored);
     if (status != 1)
         return status;
     return Guarded([&] {
@@ -122,10 +126,8 @@ int Ini_GetStringCopy(IniText object, const char *section, const char *tag, char
 }
 
 int Ini_GetRawStringCopy(IniText object, const char *section, const char *tag, char **value) {
-    if (value)
-        *value = nullptr;
     const std::string *stored = nullptr;
-    int status = Lookup(object, section, tag, value != nullptr, Want::Text, &stored);
+    int status = LookupText(object, section, tag, value, &stored);
     if (status != 1)
         return status;
     *value = CopyOut(*stored);
