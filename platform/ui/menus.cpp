@@ -308,19 +308,31 @@ void DiscardAllMenuBars() {
 
 using namespace ui_internal;
 
+namespace {
+
+// A menu bar goes on a top-level panel, or on none (panel 0).
+int CheckBarPanel(const char *who, int panel) {
+    if (panel == 0)
+        return 0;
+    int status = 0;
+    Panel *p = PanelOrFail(panel, &status);
+    if (p == nullptr)
+        return status;
+    if (p->parent != 0)
+        return Fail(UIE_BAD_PANEL,
+                    std::string(who) + ": panel " + std::to_string(panel) + " is a child panel");
+    return 0;
+}
+
+} // namespace
+
 int LoadMenuBar(int panel, const char *fileName, int resourceId) {
     if (!HaveApplication())
         return UIE_NOT_INITIALIZED;
     if (fileName == nullptr)
         return Fail(UIE_BAD_ARGUMENT, "LoadMenuBar: no file name");
-    int status = 0;
-    if (panel != 0) {
-        Panel *p = PanelOrFail(panel, &status);
-        if (p == nullptr)
-            return status;
-        if (p->parent != 0)
-            return Fail(UIE_BAD_PANEL, "LoadMenuBar: panel " + std::to_string(panel) + " is a child panel");
-    }
+    if (int rc = CheckBarPanel("LoadMenuBar", panel); rc < 0)
+        return rc;
     ResourceFile file;
     if (int rc = ReadResourceFile(fileName, &file); rc < 0)
         return rc;
@@ -334,14 +346,8 @@ int LoadMenuBar(int panel, const char *fileName, int resourceId) {
 int NewMenuBar(int panel) {
     if (!HaveApplication())
         return UIE_NOT_INITIALIZED;
-    int status = 0;
-    if (panel != 0) {
-        Panel *p = PanelOrFail(panel, &status);
-        if (p == nullptr)
-            return status;
-        if (p->parent != 0)
-            return Fail(UIE_BAD_PANEL, "NewMenuBar: panel " + std::to_string(panel) + " is a child panel");
-    }
+    if (int rc = CheckBarPanel("NewMenuBar", panel); rc < 0)
+        return rc;
     int handle = NewBar(panel, "", 0);
     RelayoutPanel(panel);
     return handle;
