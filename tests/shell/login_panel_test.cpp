@@ -1,6 +1,7 @@
 // The login panel on its panel file, driven through the operator script and the popup responder:
 // the check against the user file, the login log, the masked password and the login state.
 #include "login_fixture.h"
+#include "text_shape.h"
 
 #include "engine_attributes.h"
 #include "util/utility.h"
@@ -23,15 +24,7 @@ using ui_testing::PopupResponder;
 const char kFailTitle[] = "LOGIN FAILED";
 const char kFailText[] = "Your login name (badge number) and/or password is not valid.";
 
-// True when text has the shape of pattern, where '9' stands for any digit.
-bool HasShape(const std::string &text, const std::string &pattern) {
-    if (text.size() != pattern.size())
-        return false;
-    for (size_t i = 0; i < text.size(); ++i)
-        if (pattern[i] == '9' ? !std::isdigit(static_cast<unsigned char>(text[i])) : text[i] != pattern[i])
-            return false;
-    return true;
-}
+using testsupport::HasShape;
 
 std::vector<std::string> Lines(const std::string &text) {
     std::vector<std::string> lines;

@@ -1,20 +1,13 @@
 // Limits taken from the specification table, judging, and the rows stored in the data table.
 #include "specdb_fixture.h"
+#include "text_shape.h"
 
 #include <cctype>
 
 namespace specdbtest {
 namespace {
 
-// True when text has the shape of pattern, where '9' stands for any digit.
-bool HasShape(const std::string &text, const std::string &pattern) {
-    if (text.size() != pattern.size())
-        return false;
-    for (size_t i = 0; i < text.size(); ++i)
-        if (pattern[i] == '9' ? !std::isdigit(static_cast<unsigned char>(text[i])) : text[i] != pattern[i])
-            return false;
-    return true;
-}
+using testsupport::HasShape;
 
 TEST_P(SpecDbOn, LimitsComeFromTheTableAndResultsGoUnderTheNextRunNumber) {
     AddSpec(1300, 2, "GELE", 9.0, 8.0, 8.5); // only the first row by TCNT counts

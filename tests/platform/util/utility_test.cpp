@@ -2,6 +2,7 @@
 
 #include "settings/settings.h"
 #include "temp_dir.h"
+#include "text_shape.h"
 #include "toolbox/toolbox.h"
 
 #include <cctype>
@@ -14,15 +15,7 @@ using testsupport::WriteFileBytes;
 
 namespace {
 
-// Whether text has the shape of pattern, where '9' stands for any digit.
-bool HasShape(const std::string &text, const std::string &pattern) {
-    if (text.size() != pattern.size())
-        return false;
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (pattern[i] == '9' ? !std::isdigit(static_cast<unsigned char>(text[i])) : text[i] != pattern[i])
-            return false;
-    return true;
-}
+using testsupport::HasShape;
 
 TEST(Time, DateAndTimeTexts) {
     std::string date = DateStr(), time = TimeStr();
