@@ -55,38 +55,42 @@ int StepByDistance(const SearchSteps &steps, double distance) {
     return steps.medium;
 }
 
-void Send(const std::string &command) {
-    transmit_uut(handle, command.c_str());
-}
-
 std::string LevelText(double level) {
     char text[32];
     std::snprintf(text, sizeof text, "%.2f", level);
     return text;
 }
 
-void SendPoint(int point, int dac, const std::string &level) {
-    Send("rfgen_cal_lvl " + std::to_string(point) + " " + std::to_string(dac) + " " + level);
+bool SendPoint(int point, int dac, const std::string &level, std::string *error) {
+    return SendCommand("rfgen_cal_lvl " + std::to_string(point) + " " + std::to_string(dac) + " " + level,
+                       error);
 }
 
 // Sets the point to dac, lets the instrument put it out and reads the meter once; false, with
-// a message in *error, when the meter gave no reading.
+// a message in *error, when a command did not go out (the link is lost: the search ends at
+// the first such write) or the meter gave no reading.
 bool TryDac(int point, int dac, const std::string &target, double *reading, std::string *error) {
-    SendPoint(point, dac, target);
-    Send("gencal_send_vlevel " + std::to_string(point));
+    if (!SendPoint(point, dac, target, error) ||
+        !SendCommand("gencal_send_vlevel " + std::to_string(point), error))
+        return false;
     SettleUut(1.0);
     return MeasureMeter(1, reading, error);
 }
 
-// Sends the whole table, one point a second, and has the instrument store it.
-void LoadTableIntoInstrument() {
+// Sends the whole table, one point a second, and has the instrument store it; "" or the
+// message of the first command that did not go out (nothing is stored then).
+std::string LoadTableIntoInstrument() {
+    std::string error;
     for (int point = 0; point < kLevelPoints; ++point) {
-        SendPoint(point, Level_cal_DAC[point], LevelText(Level_cal_values[point]));
+        if (!SendPoint(point, Level_cal_DAC[point], LevelText(Level_cal_values[point]), &error))
+            return error;
         Delay(1.0);
     }
     Delay(2.0);
-    Send("rfgen_cal_lvl save");
+    if (!SendCommand("rfgen_cal_lvl save", &error))
+        return error;
     Delay(1.0);
+    return {};
 }
 
 void ReportFileProblem(const char *action, const std::string &serial, const std::string &path, int status) {
@@ -109,18 +113,21 @@ std::string WriteLevelerFiles() {
 }
 
 // Measures the two end points and lets the instrument work out the targets between them;
-// false, with a message in *error, when the meter gave no reading (nothing is set then).
+// false, with a message in *error, when the meter gave no reading (nothing is set then) or a
+// command did not go out.
 bool MeasureEndPoints(std::string *error) {
     if (warm_up_done == 0) {
-        Send("rfgencal::start_rfgencal .rfgencal");
-        Send("DoNextScreen intro rfgencal");
+        if (!SendCommands({"rfgencal::start_rfgencal .rfgencal", "DoNextScreen intro rfgencal"}, error))
+            return false;
         MessagePopup("Operator Action",
                      "Enter the calibration screen password on the 7351\n and press ENTER!");
         Delay(2.0);
-        Send("rfgencal::set_rfgencal_reference .rfgencal");
+        if (!SendCommand("rfgencal::set_rfgencal_reference .rfgencal", error))
+            return false;
         Delay(0.5);
         MessagePopup("Operator Action", "Connect the Power Meter Sensor Head to the 7351 GEN port");
-        Send("gencal_send_vlevel 0");
+        if (!SendCommand("gencal_send_vlevel 0", error))
+            return false;
     }
     SettleUut(1.0);
     double top = 0.0;
@@ -128,18 +135,16 @@ bool MeasureEndPoints(std::string *error) {
         return false;
     Level_cal_values[0] = top;
     Level_cal_DAC[0] = kDacTop;
-    SendPoint(0, kDacTop, LevelText(top));
-
-    Send("gencal_send_vlevel 15");
+    if (!SendPoint(0, kDacTop, LevelText(top), error) || !SendCommand("gencal_send_vlevel 15", error))
+        return false;
     SettleUut(IsLegacyBuild() ? 1.0 : 3.0);
     double bottom = 0.0;
     if (!MeasureMeter(1, &bottom, error))
         return false;
     Level_cal_values[15] = bottom;
     Level_cal_DAC[15] = 0;
-    SendPoint(15, 0, LevelText(bottom));
-
-    Send("rfgencal_figure_level .rfgencal");
+    if (!SendPoint(15, 0, LevelText(bottom), error) || !SendCommand("rfgencal_figure_level .rfgencal", error))
+        return false;
     Delay(1.0);
     return true;
 }
@@ -259,12 +264,14 @@ void CAL_T1300_T1330(TXTestData *data, TXTestError *) {
         // The instrument stores the table only when both files hold it.
         if (std::string problem = WriteLevelerFiles(); !problem.empty())
             return FailStep(data, problem);
-        LoadTableIntoInstrument();
+        if (std::string problem = LoadTableIntoInstrument(); !problem.empty())
+            return FailStep(data, problem);
     }
 }
 
 int reload_cals(char *, TXTestData *, TXTestError *) {
-    Send("rfgencal::start_rfgencal .rfgencal");
+    if (transmit_uut(handle, "rfgencal::start_rfgencal .rfgencal") != 0)
+        return 0;
     MessagePopup("Operator Action", "Enter the calibration screen password!");
     Delay(1.0);
     GetUUTNum();
@@ -290,6 +297,6 @@ int reload_cals(char *, TXTestData *, TXTestError *) {
     }
     std::memcpy(Level_cal_values, levels, sizeof levels);
     std::memcpy(Level_cal_DAC, dacs, sizeof dacs);
-    LoadTableIntoInstrument();
-    return 1;
+    // A lost link ends the load at its first command; the table is then not stored.
+    return LoadTableIntoInstrument().empty() ? 1 : 0;
 }

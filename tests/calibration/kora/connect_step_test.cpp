@@ -169,6 +169,21 @@ TEST_F(ConnectStep, SerialQueryWithoutUsableAnswerFails) {
     }
 }
 
+// An instrument that closes the connection during the log-in ends the step at the first line
+// that cannot be sent: one write-error popup after the closing one, and no serial query.
+TEST_F(ConnectStep, LinkLostDuringTheLogInFailsAtTheFirstFailedWrite) {
+    Sim("set reply drop Generator RFOUT");
+    PopupResponder popups;
+    popups.Ok().Ok();
+    std::string output;
+    EXPECT_EQ(Connect(&output), TX_RESULT_FAIL);
+    EXPECT_EQ(output, "The link to the UUT was lost during the log-in.");
+    ASSERT_EQ(popups.Count(), 2u);
+    EXPECT_EQ(popups.Records()[0].text, "Server has closed connection!");
+    EXPECT_EQ(popups.Records()[1].text, "TCP write error!");
+    EXPECT_TRUE(SerialQueries().empty());
+}
+
 // A part typed with a leading zero is the number it shows: "010" is 10, where the resolver
 // would read the text as octal 8 and reach another instrument.
 TEST_F(ConnectStep, AddressPartWithLeadingZeroIsItsDecimalNumber) {
