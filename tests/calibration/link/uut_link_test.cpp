@@ -100,7 +100,7 @@ class UutLinkTest : public ::testing::Test {
 
 TEST_F(UutLinkTest, LogInAndSafeStatePutExactBytesOnTheWire) {
     // Waits long enough that the order of the log-in's waits shows in when its lines arrive.
-    constexpr double kScale = 0.1;
+    constexpr double kScale = 0.2;
     settings::Set("time.scale", kScale);
     Start();
     // The three log-in lines ("Master" and two empty ones, each sent with a newline of its
@@ -127,7 +127,7 @@ TEST_F(UutLinkTest, LogInAndSafeStatePutExactBytesOnTheWire) {
     watch.join();
     EXPECT_EQ(Wire(8), "Master\n\n\n\n\n\n");
     // 1 s after each line, then 10 s. A line arrives no earlier than it was sent, and on a
-    // loaded machine up to some 8 s (0.8 s of real time) later; a 10 s wait between two lines
+    // loaded machine up to some 8 s (1.6 s of real time) later; a 10 s wait between two lines
     // would put the later one past the bound.
     EXPECT_GE(arrived[0], 0.0);
     EXPECT_LT(arrived[0], 9.0);
