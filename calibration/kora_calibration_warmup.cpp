@@ -43,15 +43,20 @@ std::string TopLevelSequenceFileName() {
     return fileName;
 }
 
-void OpenGeneratorCalibration() {
-    transmit_uut(handle, "::Screens::Show . RFGenCal_Screen");
-    transmit_uut(handle, "rfgencal::start_rfgencal .rfgencal");
+// Opens the instrument's generator calibration at point 0 with the sensor on the GEN port;
+// false, with a message in *error, at the first command that does not go out.
+bool OpenGeneratorCalibration(std::string *error) {
+    if (!SendCommands({"::Screens::Show . RFGenCal_Screen", "rfgencal::start_rfgencal .rfgencal"}, error))
+        return false;
     Delay(1.0);
-    transmit_uut(handle, "rfgencal::set_rfgencal_reference .rfgencal");
+    if (!SendCommand("rfgencal::set_rfgencal_reference .rfgencal", error))
+        return false;
     Delay(0.5);
     MessagePopup("Operator Action", "Connect the ECP-18A Sensor Head to the 7351 GEN port");
-    transmit_uut(handle, "gencal_send_vlevel 0");
+    if (!SendCommand("gencal_send_vlevel 0", error))
+        return false;
     Delay(1.0);
+    return true;
 }
 
 } // namespace
@@ -70,18 +75,20 @@ void TimeDelay(double seconds) {
 }
 
 void CAL_Warm_Up(TXTestData *data, TXTestError *) {
-    transmit_uut(handle, "::Ndbefiruuue_Updorv::qupvb_gzp_hkkhyjpy");
+    std::string error;
+    if (!SendCommand("::Ndbefiruuue_Updorv::qupvb_gzp_hkkhyjpy", &error))
+        return FailStep(data, error);
     if (TopLevelSequenceFileName() == kAnalyzerOnlySequence) {
         MessagePopup("UUT Warm-Up", kWarmUpQuestion);
         data->result = TX_RESULT_PASS;
         return;
     }
-    OpenGeneratorCalibration();
+    if (!OpenGeneratorCalibration(&error))
+        return FailStep(data, error);
 
     // A level that cannot be read is never stable: a meter without a reading ends the step.
     long start = StationSecond();
     double previous = 0.0;
-    std::string error;
     if (!MeasureMeter(2, &previous, &error))
         return FailStep(data, error);
     bool stable = false;

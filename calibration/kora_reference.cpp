@@ -14,10 +14,10 @@
 
 namespace {
 
-void SendTcxo(int dac) {
+bool SendTcxo(int dac, std::string *error) {
     char command[64];
     std::snprintf(command, sizeof command, "HW_control TCXO %i", dac);
-    transmit_uut(handle, command);
+    return SendCommand(command, error);
 }
 
 // One counter measurement; a counter that does not answer leaves the earlier reading.
@@ -28,11 +28,14 @@ double ReadCounter(double previous) {
     return frequency;
 }
 
-// Sets the DAC, waits for the oscillator and measures.
-double SetAndMeasure(int dac, double previous) {
-    SendTcxo(dac);
+// Sets the DAC, waits for the oscillator and measures into *frequency; false, with a message
+// in *error, when the command did not go out (the link is lost: the adjustment ends there).
+bool SetAndMeasure(int dac, double *frequency, std::string *error) {
+    if (!SendTcxo(dac, error))
+        return false;
     SettleUut(1.0);
-    return ReadCounter(previous);
+    *frequency = ReadCounter(*frequency);
+    return true;
 }
 
 // The step's output text takes 100 bytes.
@@ -40,18 +43,29 @@ void SetOutput(TXTestData *data, const char *text) {
     SetOutputText(data, text, 100);
 }
 
-void SetUpGenerator() {
-    transmit_uut(handle, "::Screens::Show . Gen_Screen");
+// Puts the instrument's generator at 2000 MHz on the reference; false, with a message in
+// *error, at the first command that does not go out.
+bool SetUpGenerator(std::string *error) {
+    if (!SendCommand("::Screens::Show . Gen_Screen", error))
+        return false;
     Delay(5.0);
     const char *const commands[] = {
         "HW_control ref_10mhz 1", "Generator FREQ 2000 MHz", "Generator RFOUTput 1",  "Generator DCPOWer 1",
         "Generator ptt 1",        "Generator RFLEVel 0",     "Generator MODulation 0"};
     for (const char *command : commands) {
-        transmit_uut(handle, command);
+        if (!SendCommand(command, error))
+            return false;
         Delay(1.0);
     }
-    SendTcxo(kTcxoStartDac);
+    if (!SendTcxo(kTcxoStartDac, error))
+        return false;
     SettleUut(1.0);
+    return true;
+}
+
+// Ends the step on a command that did not go out.
+void FailUnsent(TXTestData *data, const std::string &error) {
+    FailStep(data, "Hz\n" + error);
 }
 
 } // namespace
@@ -70,7 +84,9 @@ int TcxoCoarseStep(double e) {
 }
 
 void CAL_T2400(TXTestData *data, TXTestError *) {
-    SetUpGenerator();
+    std::string unsent;
+    if (!SetUpGenerator(&unsent))
+        return FailUnsent(data, unsent);
     MessagePopup("Operator Action Required", "Connect Universal Counter (CH. 3) cable to UUT GEN port.");
     hp5313xa_freqPeriodRatio(Freq_Ctr_Handle, 3, 1, 11.0, 1, 3);
 
@@ -84,7 +100,8 @@ void CAL_T2400(TXTestData *data, TXTestError *) {
         while (std::fabs(error) > kTcxoWindowHz && corrections <= kTcxoMaxCorrections) {
             step = TcxoCoarseStep(error);
             dac += step;
-            frequency = SetAndMeasure(dac, frequency);
+            if (!SetAndMeasure(dac, &frequency, &unsent))
+                return FailUnsent(data, unsent);
             error = frequency - kTcxoTargetHz;
             ++corrections;
         }
@@ -103,7 +120,8 @@ void CAL_T2400(TXTestData *data, TXTestError *) {
     double accepted = frequency;
     for (int k = 1; k <= kTcxoFineSteps; ++k) {
         dac += up ? k : -k;
-        frequency = SetAndMeasure(dac, frequency);
+        if (!SetAndMeasure(dac, &frequency, &unsent))
+            return FailUnsent(data, unsent);
         error = frequency - kTcxoTargetHz;
         bool moved = up ? frequency > accepted : frequency < accepted;
         if (!moved)
@@ -116,12 +134,14 @@ void CAL_T2400(TXTestData *data, TXTestError *) {
         accepted = frequency;
     }
 
-    frequency = SetAndMeasure(dac, frequency);
+    if (!SetAndMeasure(dac, &frequency, &unsent))
+        return FailUnsent(data, unsent);
     data->measurement = frequency;
     char text[100];
     std::snprintf(text, sizeof text, "Hz\nTXCO value: %i", dac);
     SetOutput(data, text);
-    transmit_uut(handle, "::yigtcxo::write_yigtcxo_cals tcxo");
+    if (!SendCommand("::yigtcxo::write_yigtcxo_cals tcxo", &unsent))
+        return FailUnsent(data, unsent);
 }
 
 std::string SetClockCommand(int hour, int minute, int month, int day, int year) {
@@ -135,8 +155,10 @@ void CAL_T1299(TXTestData *data, TXTestError *) {
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    transmit_uut(handle, SetClockCommand(local.tm_hour, local.tm_min, local.tm_mon + 1, local.tm_mday,
-                                         local.tm_year + 1900)
-                             .c_str());
+    std::string error;
+    if (!SendCommand(SetClockCommand(local.tm_hour, local.tm_min, local.tm_mon + 1, local.tm_mday,
+                                     local.tm_year + 1900),
+                     &error))
+        return FailStep(data, error);
     data->result = TX_RESULT_PASS;
 }

@@ -154,6 +154,11 @@ TEST_F(Analyzer, TraceMarkers) {
     std::string error;
     EXPECT_EQ(Trace_Response(500e6, 2000, 0, 0, &error), -1);
     EXPECT_EQ(error, "No reply from the instrument to \"Analyzer trace\".");
+    // A trace whose second half comes after the wait is not taken as a shorter trace.
+    Sim("set reply split Analyzer trace");
+    EXPECT_EQ(Trace_Response(500e6, 2000, 0, 0, &error), -1);
+    EXPECT_EQ(error.rfind("The instrument's reply to \"Analyzer trace\" was cut short: \"401 ", 0), 0u)
+        << error;
 }
 
 // The six steps in order: each filter ends centred in the instrument, and the last step writes
