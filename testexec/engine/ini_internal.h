@@ -8,26 +8,63 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 struct IniItem {
-    std::string tag; // trimmed
+    std::string_view tag; // trimmed; one copy per object of each tag text, ending in a NUL
     std::string value;
     int line = 0; // 0 when made in memory
     int quoted = 0;
     std::string comment; // empty: none
 };
 
+// The items of one object: slots in blocks that grow geometrically, a removed item's slot taken
+// again by the next new item, and every block freed at once with the object. A file of many small
+// items thus costs a few large allocations instead of one or more per item.
+class IniItemPool {
+  public:
+    IniItemPool() = default;
+    IniItemPool(const IniItemPool &) = delete;
+    IniItemPool &operator=(const IniItemPool &) = delete;
+    IniItem *Take(); // a new empty item; throws std::bad_alloc
+    void Give(IniItem *item) noexcept;
+
+  private:
+    union Slot {
+        Slot *next;
+        alignas(IniItem) unsigned char bytes[sizeof(IniItem)];
+    };
+    std::vector<std::unique_ptr<Slot[]>> blocks_;
+    size_t used_ = 0;     // slots handed out from the last block
+    size_t capacity_ = 0; // slots of the last block
+    Slot *free_ = nullptr;
+};
+
+struct IniItemReturn {
+    IniItemPool *pool = nullptr;
+    void operator()(IniItem *item) const noexcept { pool->Give(item); }
+};
+using IniItemPtr = std::unique_ptr<IniItem, IniItemReturn>;
+
 struct IniSection {
     std::string name; // trimmed
-    std::vector<std::unique_ptr<IniItem>> items;
+    std::vector<IniItemPtr> items;
     std::optional<std::vector<IniItem *>> index; // sorted copy used for lookup only
     bool sorted = false;
     int line = 0;
     std::string comment;
 };
 
+struct IniTagHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+};
+
 struct IniTextStruct {
+    // Declared first: the sections' items return to the pool and refer to the tags until the end.
+    IniItemPool itemPool;
+    std::unordered_set<std::string, IniTagHash, std::equal_to<>> tags;
     std::vector<std::unique_ptr<IniSection>> sections;
     std::optional<std::vector<IniSection *>> index;
     IniSection *lastSection = nullptr;
@@ -98,15 +135,18 @@ std::string Escape(std::string_view raw);
 std::string Unescape(std::string_view stored);
 
 // Structure (ini_object.cpp).
+// A new empty item of the object, and the object's copy of a tag text.
+IniItemPtr NewItem(IniTextStruct *object);
+std::string_view InternTag(IniTextStruct *object, std::string_view tag);
 IniSection *FindSection(IniTextStruct *object, std::string_view name);
 IniItem *FindItem(IniTextStruct *object, IniSection *section, std::string_view tag);
 void InsertSection(IniTextStruct *object, std::unique_ptr<IniSection> section);
-void InsertItem(IniSection *section, std::unique_ptr<IniItem> item, std::optional<size_t> position);
+void InsertItem(IniSection *section, IniItemPtr item, std::optional<size_t> position);
 void RebuildIndexes(IniTextStruct *object);
 int PutValue(IniTextStruct *object, const char *section, const char *tag, std::string value, int quoted);
 
 // Reading and writing (ini_read.cpp, ini_write.cpp).
-void JoinMultiLineItems(IniSection *section);
+void JoinMultiLineItems(IniTextStruct *object, IniSection *section);
 int WriteText(IniTextStruct *object, Ini_LinePutterFunc putter, void *destination);
 
 // Room for one more element, grown geometrically: a failed allocation throws before anything

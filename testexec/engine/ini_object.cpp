@@ -60,7 +60,7 @@ int CopyOneSection(const IniSection *section, IniTextStruct *to, const std::stri
     if (overwrite)
         Ini_RemoveSection(to, toName.c_str());
     for (const auto &item : section->items) {
-        int status = ini::PutValue(to, toName.c_str(), item->tag.c_str(), item->value, 1);
+        int status = ini::PutValue(to, toName.c_str(), item->tag.data(), item->value, 1);
         if (status < 0)
             return status;
     }
@@ -69,7 +69,42 @@ int CopyOneSection(const IniSection *section, IniTextStruct *to, const std::stri
 
 } // namespace
 
+IniItem *IniItemPool::Take() {
+    Slot *slot = free_;
+    if (slot) {
+        free_ = slot->next;
+    } else {
+        if (used_ == capacity_) {
+            const size_t size = capacity_ < 64 ? 64 : (capacity_ < 8192 ? capacity_ * 2 : capacity_);
+            blocks_.reserve(blocks_.size() + 1);
+            blocks_.push_back(std::make_unique_for_overwrite<Slot[]>(size));
+            capacity_ = size;
+            used_ = 0;
+        }
+        slot = &blocks_.back()[used_++];
+    }
+    return new (slot->bytes) IniItem();
+}
+
+void IniItemPool::Give(IniItem *item) noexcept {
+    item->~IniItem();
+    Slot *slot = reinterpret_cast<Slot *>(item);
+    slot->next = free_;
+    free_ = slot;
+}
+
 namespace ini {
+
+IniItemPtr NewItem(IniTextStruct *object) {
+    return IniItemPtr(object->itemPool.Take(), IniItemReturn{&object->itemPool});
+}
+
+std::string_view InternTag(IniTextStruct *object, std::string_view tag) {
+    auto found = object->tags.find(tag);
+    if (found == object->tags.end())
+        found = object->tags.emplace(tag).first;
+    return *found;
+}
 
 IniSection *FindSection(IniTextStruct *object, std::string_view name) {
     name = Trim(name);
@@ -119,7 +154,7 @@ void InsertSection(IniTextStruct *object, std::unique_ptr<IniSection> section) {
     }
 }
 
-void InsertItem(IniSection *section, std::unique_ptr<IniItem> item, std::optional<size_t> position) {
+void InsertItem(IniSection *section, IniItemPtr item, std::optional<size_t> position) {
     IniItem *raw = item.get();
     if (section->index)
         ReserveOneMore(*section->index);
@@ -263,7 +298,8 @@ int Ini_NthItemName(IniText object, const char *section, int n, char **tag) {
     IniSection *found = FindSection(object, section);
     if (!found || n < 1 || static_cast<size_t>(n) > found->items.size())
         return 0;
-    *tag = found->items[static_cast<size_t>(n) - 1]->tag.data();
+    *tag = const_cast<char *>(
+        found->items[static_cast<size_t>(n) - 1]->tag.data()); // read only: shared by the items of a tag
     return 1;
 }
 

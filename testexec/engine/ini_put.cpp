@@ -13,8 +13,8 @@ int PutValue(IniTextStruct *object, const char *section, const char *tag, std::s
     if (HasLineBreak(section) || HasLineBreak(tag) || HasLineBreak(value))
         return INI_ERR_BAD_TEXT;
     return Guarded([&] {
-        auto item = std::make_unique<IniItem>();
-        item->tag = Trim(tag);
+        IniItemPtr item = NewItem(object);
+        item->tag = InternTag(object, Trim(tag));
         item->value = std::move(value);
         item->quoted = quoted;
 

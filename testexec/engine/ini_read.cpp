@@ -104,8 +104,8 @@ struct Reader {
             pending.clear();
             return;
         }
-        auto item = std::make_unique<IniItem>();
-        item->tag = tag;
+        IniItemPtr item = NewItem(object);
+        item->tag = InternTag(object, tag);
         item->line = lineNumber;
         item->comment = std::move(pending);
         pending.clear();
@@ -121,7 +121,7 @@ struct Reader {
         if (!pending.empty() && object->trailingComment.empty())
             object->trailingComment = std::move(pending);
         for (IniSection *section : added)
-            JoinMultiLineItems(section);
+            JoinMultiLineItems(object, section);
         if (object->sorted)
             Ini_Sort(object);
         if (hadIndex)
@@ -167,7 +167,7 @@ int FileLineGetter(void *source, char *buffer, int maxChars, int *endOfFile, int
 
 namespace ini {
 
-void JoinMultiLineItems(IniSection *section) {
+void JoinMultiLineItems(IniTextStruct *object, IniSection *section) {
     auto &items = section->items;
     for (size_t i = 0; i < items.size(); ++i) {
         std::string_view base;
@@ -179,7 +179,7 @@ void JoinMultiLineItems(IniSection *section) {
         while (end < items.size() && ParsePiece(items[end]->tag, &nextBase, &number) && number != 1)
             ++end;
         IniItem &first = *items[i];
-        first.tag = std::string(TrimEnd(base)); // "Tag  Line0001" names "Tag", as a one-line item would
+        first.tag = InternTag(object, TrimEnd(base)); // "Tag  Line0001" names "Tag", as a one-line item would
         for (size_t k = i + 1; k < end; ++k) {
             first.value += items[k]->value;
             if (!items[k]->comment.empty()) // keep a comment found inside the run

@@ -55,7 +55,7 @@ std::vector<SectionValues> CollectSections(const IniTextStruct *object) {
                 std::find_if(target->values.begin(), target->values.end(),
                              [&](const registry::Value &v) { return CompareNames(v.name, item->tag) == 0; });
             if (value == target->values.end())
-                target->values.push_back({item->tag, item->value});
+                target->values.push_back({std::string(item->tag), item->value});
             else
                 value->data = item->value;
         }

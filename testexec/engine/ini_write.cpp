@@ -33,9 +33,9 @@ class LineWriter {
     void *destination_;
 };
 
-std::string ItemLine(const IniTextStruct *object, const std::string &tag, std::string_view value,
-                     int quoted) {
-    std::string line = tag + object->outputSeparator;
+std::string ItemLine(const IniTextStruct *object, std::string_view tag, std::string_view value, int quoted) {
+    std::string line(tag);
+    line += object->outputSeparator;
     if (quoted)
         line += '"';
     line += value;
@@ -58,8 +58,8 @@ int PutItem(LineWriter &out, const IniTextStruct *object, const IniItem &item) {
             length = 1;
         char suffix[16];
         std::snprintf(suffix, sizeof suffix, "%04d", number);
-        status =
-            out.Put(ItemLine(object, item.tag + kPieceInfix + suffix, value.substr(0, length), item.quoted));
+        status = out.Put(ItemLine(object, std::string(item.tag) + kPieceInfix + suffix,
+                                  value.substr(0, length), item.quoted));
         if (status < 0)
             return status;
         value.remove_prefix(length);
