@@ -3,6 +3,7 @@
 
 #include "inifile.h"
 
+#include <array>
 #include <memory>
 #include <new>
 #include <optional>
@@ -14,9 +15,9 @@
 struct IniItem {
     std::string_view tag; // trimmed; one copy per object of each tag text, ending in a NUL
     std::string value;
-    int line = 0; // 0 when made in memory
+    std::unique_ptr<std::string> comment; // null: none (most items); kept out of line to keep items small
+    int line = 0;                         // 0 when made in memory
     int quoted = 0;
-    std::string comment; // empty: none
 };
 
 // The items of one object: slots in blocks that grow geometrically, a removed item's slot taken
@@ -78,6 +79,15 @@ struct IniTextStruct {
     int duplicateChecking = 1;
     Ini_SectionFilterFunc filter = nullptr;
     void *filterData = nullptr;
+    // Where a lookup by a tag text found the place of its item last: readers look up the same tags in section
+    // after section of the same layout, so that position is tried before a search.
+    struct ItemHint {
+        const char *text = nullptr;
+        size_t size = 0;
+        size_t position = 0;
+    };
+    std::array<ItemHint, 64> itemHints{};
+    size_t sectionHint = 0; // where the last section looked up belongs
     std::vector<char> valueBuffer;
     std::string leadingComment;
     std::string trailingComment;

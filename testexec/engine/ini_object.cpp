@@ -16,10 +16,30 @@ template <typename Ptr> auto ByName(const Ptr &p) -> std::string_view {
         return p->tag;
 }
 
-// First element whose name equals key in a range sorted by name, or end.
-template <typename It> It BinaryFind(It first, It last, std::string_view key) {
-    It it = std::lower_bound(first, last, key,
-                             [](const auto &p, std::string_view k) { return NameLess(ByName(p), k); });
+// The first element whose name equals key in a range sorted by name, or last. The given positions
+// are tried before a binary search: key belongs at a position when the element before it sorts
+// before key and the element at it does not. position gets where key belongs.
+template <typename It>
+It HintedFind(It first, It last, std::string_view key, size_t &position,
+              std::initializer_list<size_t> tries) {
+    const size_t size = static_cast<size_t>(last - first);
+    auto belongs = [&](size_t at) {
+        return at <= size && (at == 0 || NameLess(ByName(first[at - 1]), key)) &&
+               (at == size || !NameLess(ByName(first[at]), key));
+    };
+    It it = last;
+    bool hinted = false;
+    for (size_t at : tries) {
+        if (belongs(at)) {
+            it = first + static_cast<long>(at);
+            hinted = true;
+            break;
+        }
+    }
+    if (!hinted)
+        it = std::lower_bound(first, last, key,
+                              [](const auto &p, std::string_view k) { return NameLess(ByName(p), k); });
+    position = static_cast<size_t>(it - first);
     return (it != last && ini::CompareNames(ByName(*it), key) == 0) ? it : last;
 }
 
@@ -111,13 +131,16 @@ IniSection *FindSection(IniTextStruct *object, std::string_view name) {
     if (object->lastSection && CompareNames(object->lastSection->name, name) == 0)
         return object->lastSection;
     IniSection *found = nullptr;
+    // Readers go through the sections in order: where the last name belonged, or the next place.
+    size_t &hint = object->sectionHint;
+    const std::initializer_list<size_t> tries = {hint, hint + 1};
     if (object->index) {
-        auto it = BinaryFind(object->index->begin(), object->index->end(), name);
+        auto it = HintedFind(object->index->begin(), object->index->end(), name, hint, tries);
         found = it == object->index->end() ? nullptr : *it;
     } else {
         auto &s = object->sections;
-        auto it =
-            object->sorted ? BinaryFind(s.begin(), s.end(), name) : LinearFind(s.begin(), s.end(), name);
+        auto it = object->sorted ? HintedFind(s.begin(), s.end(), name, hint, tries)
+                                 : LinearFind(s.begin(), s.end(), name);
         found = it == s.end() ? nullptr : it->get();
     }
     if (found)
@@ -127,14 +150,20 @@ IniSection *FindSection(IniTextStruct *object, std::string_view name) {
 
 IniItem *FindItem(IniTextStruct *object, IniSection *section, std::string_view tag) {
     tag = Trim(tag);
+    auto &hint = object->itemHints[((reinterpret_cast<uintptr_t>(tag.data()) >> 3) ^ tag.size()) %
+                                   object->itemHints.size()];
+    if (hint.text != tag.data() || hint.size != tag.size())
+        hint = {tag.data(), tag.size(), 0};
     IniItem *found = nullptr;
     if (section->index) {
-        auto it = BinaryFind(section->index->begin(), section->index->end(), tag);
+        auto it =
+            HintedFind(section->index->begin(), section->index->end(), tag, hint.position, {hint.position});
         found = it == section->index->end() ? nullptr : *it;
     } else {
         auto &items = section->items;
-        auto it = section->sorted ? BinaryFind(items.begin(), items.end(), tag)
-                                  : LinearFind(items.begin(), items.end(), tag);
+        auto it = section->sorted
+                      ? HintedFind(items.begin(), items.end(), tag, hint.position, {hint.position})
+                      : LinearFind(items.begin(), items.end(), tag);
         found = it == items.end() ? nullptr : it->get();
     }
     if (found)

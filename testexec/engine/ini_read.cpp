@@ -107,7 +107,8 @@ struct Reader {
         IniItemPtr item = NewItem(object);
         item->tag = InternTag(object, tag);
         item->line = lineNumber;
-        item->comment = std::move(pending);
+        if (!pending.empty())
+            item->comment = std::make_unique<std::string>(std::move(pending));
         pending.clear();
         if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
             value = value.substr(1, value.size() - 2);
@@ -182,8 +183,12 @@ void JoinMultiLineItems(IniTextStruct *object, IniSection *section) {
         first.tag = InternTag(object, TrimEnd(base)); // "Tag  Line0001" names "Tag", as a one-line item would
         for (size_t k = i + 1; k < end; ++k) {
             first.value += items[k]->value;
-            if (!items[k]->comment.empty()) // keep a comment found inside the run
-                AppendComment(first.comment, items[k]->comment);
+            if (!items[k]->comment) // keep a comment found inside the run
+                continue;
+            if (!first.comment)
+                first.comment = std::move(items[k]->comment);
+            else
+                AppendComment(*first.comment, *items[k]->comment);
         }
         items.erase(items.begin() + static_cast<long>(i) + 1, items.begin() + static_cast<long>(end));
     }

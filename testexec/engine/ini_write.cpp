@@ -46,7 +46,7 @@ std::string ItemLine(const IniTextStruct *object, std::string_view tag, std::str
 
 // A value longer than one piece goes out as numbered pieces that never split a multi-byte character.
 int PutItem(LineWriter &out, const IniTextStruct *object, const IniItem &item) {
-    int status = out.PutComment(item.comment);
+    int status = item.comment ? out.PutComment(*item.comment) : 0;
     if (status < 0)
         return status;
     std::string_view value = item.value;
