@@ -9,6 +9,8 @@
 #include "registry/registry.h"
 #include "ui/userint.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -119,5 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     TX_DeleteMenuList(list);
     Ini_Dispose(stored);
     Ini_Dispose(settings);
+    // The menu items removed go with the toolkit's deferred deletes, which need an event loop.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return 0;
 }
