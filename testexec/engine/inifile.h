@@ -74,6 +74,8 @@ void Ini_DisableSorting(IniText object);
 int Ini_SortInternally(IniText object);
 void Ini_DisableInternalSorting(IniText object);
 int Ini_NumberOfSections(IniText object);
+/* The names given by Ini_NthSectionName and Ini_NthItemName are the object's own texts, to be read
+ * only: the items of one tag share a single copy of it. */
 int Ini_NthSectionName(IniText object, int n, char **name);
 int Ini_SectionExists(IniText object, const char *section);
 int Ini_NumberOfItems(IniText object, const char *section);
