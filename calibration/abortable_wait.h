@@ -3,8 +3,7 @@
 // the operator aborts the run. The abort button sets the shell's abort flag while events
 // are processed; a wait that processes events looks at the flag on every round, so an abort
 // ends it within a fraction of a second instead of after the whole wait. Every wait of more
-// than a second that processes events goes through these (or checks RunAbortRequested on
-// every round of its own loop).
+// than a second that processes events checks RunAbortRequested on every round of its loop.
 //
 // A procedure whose wait ended by an abort returns at once, normally through
 // FailAborted(data): the run sees the abort flag after the step and asks the operator.
@@ -13,11 +12,6 @@ struct TXTestData;
 
 // True while the operator's abort of the run is pending (the shell's gAbortFlag).
 bool RunAbortRequested();
-
-// Waits seconds * the station's time scale, processing events all the while (the station
-// clock, so scaled tests keep their proportions). Returns true when the whole wait passed,
-// false when an abort ended it; an abort pending already ends it before it starts.
-bool WaitServingEvents(double seconds);
 
 // Ends a step whose wait was aborted: FAIL with the output text "Aborted by the operator."
 void FailAborted(TXTestData *data);
