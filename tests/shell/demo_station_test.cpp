@@ -3,10 +3,11 @@
 #include "login_fixture.h"
 
 #include <QProcess>
-#include <cstdlib>
 #include <arpa/inet.h>
+#include <cstdlib>
 #include <netinet/in.h>
-#include <regex>
+#include <sstream>
+#include <string>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -48,18 +49,24 @@ TEST(DemoStation, PreparedHomeLetsThePrintedUserLogInAndPointsAtRunningSimulator
     testsupport::TempDir dir;
     const std::string home = dir.file("demo");
     QProcess demo;
-    demo.start("/usr/bin/python3", {QString::fromStdString(testsupport::SourceDir() + "/scripts/demo_station.py"),
-                                    "--no-window", "--build", QString::fromStdString(testsupport::BuildDir()),
-                                    "--home", QString::fromStdString(home)});
+    demo.start("/usr/bin/python3",
+               {QString::fromStdString(testsupport::SourceDir() + "/scripts/demo_station.py"), "--no-window",
+                "--build", QString::fromStdString(testsupport::BuildDir()), "--home",
+                QString::fromStdString(home)});
     ASSERT_TRUE(demo.waitForStarted(10000));
     std::string printed;
     while (printed.find("ready\n") == std::string::npos && demo.waitForReadyRead(30000))
         printed += demo.readAllStandardOutput().toStdString();
-    ASSERT_NE(printed.find("ready\n"), std::string::npos) << printed << demo.readAllStandardError().toStdString();
-    std::smatch found;
-    ASSERT_TRUE(std::regex_search(printed, found, std::regex("Log in as (\\S+), password (\\S+) ")))
-        << printed;
-    const std::string name = found[1], password = found[2];
+    ASSERT_NE(printed.find("ready\n"), std::string::npos)
+        << printed << demo.readAllStandardError().toStdString();
+    // "Log in as <name>, password <password> (level Developer)."
+    const std::string::size_type at = printed.find("Log in as ");
+    ASSERT_NE(at, std::string::npos) << printed;
+    std::istringstream line(printed.substr(at + 10));
+    std::string name, word, password;
+    line >> name >> word >> password;
+    ASSERT_TRUE(!name.empty() && name.back() == ',' && word == "password" && !password.empty()) << printed;
+    name.pop_back();
 
     {
         HomeAt station(home);
