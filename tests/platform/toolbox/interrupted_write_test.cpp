@@ -81,8 +81,14 @@ TEST_P(InterruptedWrite, AKilledWriterLeavesTheTargetOldOrNewAndTheNextWriteClea
     std::mt19937 random(24);
     int left = 0;
     for (int kill = 0; kill < 40; ++kill) {
+        const std::size_t before = Temporaries(dir).size();
         pid_t pid = StartWriter({mode, target, size, "100000"});
-        std::this_thread::sleep_for(std::chrono::microseconds(1000 + random() % 20000));
+        // A writer may take long to start (sanitizers, a loaded machine): kill it at a random
+        // moment once its first temporary file is there, so that a write is under way.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (Temporaries(dir).size() <= before && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
         ::kill(pid, SIGKILL);
         EXPECT_EQ(Wait(pid), -SIGKILL);
         std::string now = ReadFileBytes(target);
