@@ -36,11 +36,6 @@ class Analyzer : public KoraTest {
         FeedReceiver(500e6);
         Sim("set selfcal_step 0.01");
     }
-    bool GeneratorOn() {
-        std::string answer;
-        EXPECT_EQ(InstrQuery(gen_handle2, "OUTP?", &answer), 0);
-        return answer == "1";
-    }
 };
 
 TEST_F(Analyzer, SelfCalibrationsPassOnlyOnTheirOwnFinalStates) {

@@ -176,6 +176,12 @@ void KoraTest::GeneratorControl(const std::string &command) {
     testsupport::BenchSim::Control(gen_handle2, command);
 }
 
+bool KoraTest::GeneratorOn() {
+    std::string answer;
+    EXPECT_EQ(InstrQuery(gen_handle2, "OUTP?", &answer), 0);
+    return answer == "1";
+}
+
 void KoraTest::CharacteriseBench() {
     // The padded output lies 10 dB minus 0.05 dB per GHz below the other output.
     for (int i = 0; i < kSplitterPoints; ++i)

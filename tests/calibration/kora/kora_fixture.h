@@ -52,6 +52,8 @@ class KoraTest : public ::testing::Test {
 
     // Sends a simulator control to the bench generator.
     void GeneratorControl(const std::string &command);
+    // True when the bench generator's RF output is on.
+    bool GeneratorOn();
     // The bench characterised: splitter_cal from the bench simulator's splitter, and the
     // working sensor reading low at 1, 2 and 5 MHz by offsets that PowerCal_temp corrects.
     void CharacteriseBench();

@@ -54,11 +54,6 @@ class Receiver : public KoraTest {
     double NeededValue(double target) {
         return target - InputLevel() - SimValues(ShellPort(), "receiver_error").at(0);
     }
-    bool GeneratorOn() {
-        std::string answer;
-        EXPECT_EQ(InstrQuery(gen_handle2, "OUTP?", &answer), 0);
-        return answer == "1";
-    }
 };
 
 TEST_F(Receiver, AntPointsCorrectThePathErrorAndTheLastWritesTheFile) {
