@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QFont>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -104,6 +105,12 @@ TEST_F(WindowLayoutTest, TheMainWindowFitsAScreenAndItsClockShowsNoScrollBar) {
     }
     // Report text lines up in columns wherever it is shown.
     EXPECT_TRUE(FixedPitch(Main(), TXGUI_MAIN_MESSAGES));
+    // A step's report line (its name padded to 50 columns, then the result) fits on one line.
+    auto *messages = qobject_cast<QAbstractScrollArea *>(ui_testing::CtrlWidget(Main(), TXGUI_MAIN_MESSAGES));
+    ASSERT_NE(messages, nullptr);
+    const QString line = QString("T1000 - Connect to UUT").leftJustified(50) + "PASS";
+    EXPECT_LE(QFontMetrics(messages->font()).horizontalAdvance(line) + 12, messages->viewport()->width())
+        << "message box " << messages->viewport()->width();
     ExpectLaidOutAndSave(Main(), "main_window_idle");
     // A popup of the shell opens over the main window, not behind it.
     PopupResponder popups;
