@@ -80,21 +80,46 @@ int Login(int *ftp) {
     return InetFTPLogin(server.c_str(), user.c_str(), password.c_str(), ftp);
 }
 
-// Fetches the nine files into the local folder; an empty text, or the failure's message.
+// The outermost folder of path that does not exist yet; empty when the whole path exists.
+std::filesystem::path FirstMissingFolder(const std::filesystem::path &path) {
+    std::error_code ec;
+    std::filesystem::path missing;
+    for (std::filesystem::path p = path.lexically_normal(); !p.empty() && !std::filesystem::exists(p, ec);
+         p = p.parent_path()) {
+        missing = p;
+        if (p == p.parent_path())
+            break;
+    }
+    return missing;
+}
+
+// Fetches the nine files into the local folder; an empty text, or the failure's message. The
+// local folder is made once the instrument's folder is open; when this call made it and the
+// files did not all come, it is removed again with what came.
 std::string FetchFiles(int ftp, const std::string &localFolder, std::vector<std::string> *localFiles) {
     const std::string instrumentFolder =
         settings::GetString(kCalFilesInstrumentFolderKey, kCalFilesInstrumentFolderDefault);
     int status = InetFTPChangeDir(ftp, instrumentFolder.c_str());
     if (status != 0)
         return FtpCause(ftp, status) + "\nFolder: " + instrumentFolder;
+    const std::filesystem::path made = FirstMissingFolder(localFolder);
+    if (MakeDir(localFolder) != 0)
+        return "Unable to create the folder " + localFolder + ".\nCalibration files cannot be saved.";
+    std::string failure;
     for (const char *name : kCalFileNames) {
         const std::string local = localFolder + name;
         status = InetFTPRetrieveFile(ftp, name, local.c_str(), INET_FTP_FILE_TYPE_BINARY);
-        if (status != 0)
-            return FtpCause(ftp, status) + "\nFile: " + instrumentFolder + name;
+        if (status != 0) {
+            failure = FtpCause(ftp, status) + "\nFile: " + instrumentFolder + name;
+            break;
+        }
         localFiles->push_back(local);
     }
-    return {};
+    if (!failure.empty() && !made.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(made, ec);
+    }
+    return failure;
 }
 
 // Packs the files into archive (written under a temporary name, then renamed). 0, or the start
@@ -156,14 +181,8 @@ void FTP_Calibration_Files(TXTestData *data, TXTestError *) {
         return;
     }
     const std::string localFolder = FolderSetting(kCalFilesLocalFolderKey, kCalFilesLocalFolderDefault);
+    // A share on the network: the station never makes it, a missing one fails the copy.
     const std::string networkFolder = FolderSetting(kCalFilesNetworkFolderKey, kCalFilesNetworkFolderDefault);
-    for (const std::string &folder : {localFolder, networkFolder}) {
-        if (MakeDir(folder) != 0) {
-            Fail(data, kFtpFailure,
-                 "Unable to create the folder " + folder + ".\nCalibration files cannot be saved.");
-            return;
-        }
-    }
 
     int ftp = 0;
     const int login = Login(&ftp);
@@ -191,7 +210,9 @@ void FTP_Calibration_Files(TXTestData *data, TXTestError *) {
     if (copied != 0) {
         char code[64];
         std::snprintf(code, sizeof code, "Unable to copy file to network.\nError Code: %i.", copied);
-        const std::string cause = std::string(GetGeneralErrorString(copied));
+        const std::string cause = DirExists(networkFolder) ? std::string(GetGeneralErrorString(copied))
+                                                           : "The folder " + networkFolder +
+                                                                 " is not there (is the share mounted?)";
         Finish(data, TX_RESULT_FAIL, "Copy Failure", "Unable to copy file to network.",
                std::string(code) + "\n" + archive + " to " + target + ": " + cause);
         return;

@@ -94,7 +94,7 @@ def prepare(home, build, log):
     the meter's port and the sensor moves."""
     if home.exists():
         shutil.rmtree(home)
-    for folder in ("data", "calibration", "sim"):
+    for folder in ("data", "calibration", "calibration/Prod_Rel", "sim"):  # Prod_Rel: the network share
         (home / folder).mkdir(parents=True)
     simdir = home / "sim"
     files = {name: str(simdir / f"{name}.txt") for name in ("gen", "frequency", "tr", "receiver")}

@@ -80,6 +80,7 @@ void CalibrationSequenceRun::SetUp() {
     settings::Set(kResultTreeKey, outside.file("tree"));
     settings::Set(kCalFilesLocalFolderKey, outside.file("7351_Cals"));
     settings::Set(kCalFilesNetworkFolderKey, outside.file("Prod_Rel"));
+    fs::create_directories(outside.file("Prod_Rel")); // the network share, mounted
 
     // The station's folder: its sequences, and offsets of the bench's sensor measured earlier.
     for (const char *name : {"KORA_Cal_v13.squ", "KORA_Cal_v13_1.squ", "KORA_Cal_v13_2.squ"})

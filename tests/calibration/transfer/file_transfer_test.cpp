@@ -33,6 +33,7 @@ class FileTransferTest : public ::testing::Test {
         network_ = dir_.file("net/Prod_Rel") + "/";
         settings::Set(kCalFilesLocalFolderKey, local_);
         settings::Set(kCalFilesNetworkFolderKey, network_);
+        fs::create_directories(network_); // the network share is mounted
         std::strcpy(serverName, "127.0.0.1");
         std::strcpy(gUUTNum, "1234567");
         gCurrOperator[0] = '\0';
@@ -156,8 +157,9 @@ TEST_F(FileTransferTest, FailuresNameTheFileAndTheCauseAndLeaveNoArchive) {
         {{}, "../1234567", "zip", "FTP Failure", "The serial number \"../1234567\" cannot name the archive."},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.title + " " + c.serial);
+        SCOPED_TRACE(c.title + " " + c.serial + (c.simArgs.empty() ? "" : " " + c.simArgs[0]));
         StartSim(c.simArgs);
+        fs::remove_all(local_);
         std::strcpy(gUUTNum, c.serial.c_str());
         settings::Set(kCalFilesArchiverKey, c.archiver);
         settings::Set(kCalFilesArchiverAltKey, c.archiver);
@@ -169,6 +171,9 @@ TEST_F(FileTransferTest, FailuresNameTheFileAndTheCauseAndLeaveNoArchive) {
         EXPECT_EQ(popups.Last().title, c.title);
         if (c.simArgs.size() == 2) {
             EXPECT_NE(output.find("File: /system/calibration/analyzer"), std::string::npos) << output;
+        }
+        if (c.title == "FTP Failure") { // no local folder is made for files that were not all fetched
+            EXPECT_FALSE(fs::exists(local_));
         }
         EXPECT_FALSE(fs::exists(local_ + "1234567.zip"));
         EXPECT_FALSE(fs::exists(local_ + "1234567.zip.part"));
@@ -200,6 +205,32 @@ TEST_F(FileTransferTest, AFailedCopyToTheNetworkFailsTheStep) {
     EXPECT_EQ(popups.Last().text, "Unable to copy file to network.");
     EXPECT_EQ(output.rfind("Unable to copy file to network.\nError Code: ", 0), 0u) << output;
     EXPECT_NE(output.find(network_ + "1234567.zip"), std::string::npos) << output;
+}
+
+// The network folder is a share the station never creates: when it is not there (not mounted),
+// the copy fails the step, with the server up or down.
+TEST_F(FileTransferTest, ANetworkFolderThatIsNotThereIsNeverCreated) {
+    fs::remove_all(dir_.file("net"));
+    for (bool ftpUp : {true, false}) {
+        SCOPED_TRACE(ftpUp ? "FTP server up" : "FTP server down");
+        fs::remove_all(local_);
+        StartSim(ftpUp ? std::vector<std::string>{} : std::vector<std::string>{"--no-ftp"});
+        PopupResponder popups;
+        popups.Yes().Ok();
+        std::string output;
+        EXPECT_EQ(Run(&output), TX_RESULT_FAIL);
+        EXPECT_FALSE(fs::exists(dir_.file("net")));
+        if (ftpUp) {
+            EXPECT_EQ(popups.Last().title, "Copy Failure");
+            EXPECT_EQ(popups.Last().text, "Unable to copy file to network.");
+            EXPECT_EQ(output.rfind("Unable to copy file to network.\nError Code: ", 0), 0u) << output;
+            EXPECT_NE(output.find("The folder " + network_ + " is not there"), std::string::npos) << output;
+            EXPECT_TRUE(fs::exists(local_ + "1234567.zip")); // the archive stays in the local folder
+        } else {
+            EXPECT_EQ(popups.Last().title, "FTP Failure");
+            EXPECT_FALSE(fs::exists(local_));
+        }
+    }
 }
 
 TEST_F(FileTransferTest, TheFtpLoginComesFromTheSettingsAndItsPasswordIsNeverShown) {
