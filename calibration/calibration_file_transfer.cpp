@@ -113,6 +113,12 @@ std::string FetchFiles(int ftp, const std::string &localFolder, std::vector<std:
             failure = FtpCause(ftp, status) + "\nFile: " + instrumentFolder + name;
             break;
         }
+        long size = 0;
+        if (GetFileSize(local, &size) != 0 || size == 0) { // an empty file holds no calibration
+            failure = std::string("The calibration file from the instrument is empty.\nFile: ") +
+                      instrumentFolder + name;
+            break;
+        }
         localFiles->push_back(local);
     }
     if (!failure.empty() && !made.empty()) {

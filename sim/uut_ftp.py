@@ -3,6 +3,7 @@
 Each of the nine files is written from the instrument's state just before it is sent, so a
 station fetching it gets what the calibration procedures stored in the instrument. Logins:
 anonymous, or the one user given. Runs in a thread of its own beside the command shell.
+Faults: a file left out (missing), or served with no bytes at all (empty).
 """
 
 import logging
@@ -45,7 +46,7 @@ def render(instrument, name):
 class CalFilesServer:
     """Serves the instrument's calibration files on host:port (0 binds a free port)."""
 
-    def __init__(self, instrument, host, port, user=None, password="", missing=()):
+    def __init__(self, instrument, host, port, user=None, password="", missing=(), empty=()):
         self.root = tempfile.TemporaryDirectory(prefix="uut_ftp_")
         folder = os.path.join(self.root.name, CAL_FOLDER)
         os.makedirs(folder)
@@ -55,6 +56,7 @@ class CalFilesServer:
         else:
             authorizer.add_anonymous(self.root.name, perm="elr")
         missing = set(missing)
+        empty = set(empty)
 
         def refresh(path):
             """Writes a calibration file afresh from the instrument's state."""
@@ -62,7 +64,7 @@ class CalFilesServer:
             if os.path.dirname(path) != folder or name not in CAL_FILES or name in missing:
                 return
             with instrument.lock:
-                text = render(instrument, name)
+                text = "" if name in empty else render(instrument, name)
             tmp = path + ".tmp"
             with open(tmp, "w", encoding="ascii") as out:
                 out.write(text)

@@ -23,7 +23,7 @@ The instrument's FTP server (uut_ftp.py) serves its nine calibration files in
 "/system/calibration/", written from the state the calibration stored; its port
 goes into the port file as "ftp". --ftp-user and --ftp-password make it take that
 one login instead of anonymous ones, --ftp-missing leaves a file out (a fault),
---no-ftp starts no FTP server (a server that is down).
+--ftp-empty serves a file with no bytes (a fault), --no-ftp starts no FTP server (a server that is down).
 
 The generator's leveler: a point of the level table puts out
 HW_MAX_DBM + 20 log10((DAC + HW_KNEE) / (4095 + HW_KNEE)), so DAC 4095 gives
@@ -855,6 +855,7 @@ def main():
     parser.add_argument("--ftp-user", help="the FTP server's one user (default: anonymous logins)")
     parser.add_argument("--ftp-password", default="", help="that user's password")
     parser.add_argument("--ftp-missing", action="append", default=[], help="calibration file not served")
+    parser.add_argument("--ftp-empty", action="append", default=[], help="calibration file served empty")
     parser.add_argument("--no-ftp", action="store_true", help="start no FTP server")
     args = parser.parse_args()
 
@@ -865,7 +866,8 @@ def main():
     ports = {"shell": server.server_address[1]}
     ftp = None
     if not args.no_ftp:
-        ftp = CalFilesServer(instrument, args.host, 0, args.ftp_user, args.ftp_password, args.ftp_missing)
+        ftp = CalFilesServer(instrument, args.host, 0, args.ftp_user, args.ftp_password, args.ftp_missing,
+                             args.ftp_empty)
         ftp.start()
         ports["ftp"] = ftp.port
     write_port_file(args.port_file, ports)

@@ -152,6 +152,11 @@ TEST_F(FileTransferTest, FailuresNameTheFileAndTheCauseAndLeaveNoArchive) {
          "Unable to establish FTP session with UUT.\nCalibration files cannot be saved.\nCouldn't connect to "
          "server"},
         {{"--ftp-missing", "analyzer"}, "1234567", "zip", "FTP Failure", ""},
+        {{"--ftp-empty", "analyzer"},
+         "1234567",
+         "zip",
+         "FTP Failure",
+         "The calibration file from the instrument is empty.\nFile: /system/calibration/analyzer"},
         {{}, "1234567", "/no/zip/here", "WinZip Not Run", "WinZip did not execute.\nError Code: -2\n"},
         {{}, "1234567", "false", "Archive Failure", "Unable to write the archive "},
         {{}, "../1234567", "zip", "FTP Failure", "The serial number \"../1234567\" cannot name the archive."},
