@@ -200,7 +200,7 @@ const std::string &LastUutReply() {
     return lastReply;
 }
 
-int query_uut(unsigned int conversation, int *flag, const char *command, double waitSeconds) {
+int send_query_uut(unsigned int conversation, int *flag, const char *command, double waitSeconds) {
     ProcessSystemEvents();
     // With waits shortened in tests, the prompt of an earlier line may still be on its way; it
     // must not pass for this query's reply. Within the part of the wait the time scale took
@@ -216,19 +216,29 @@ int query_uut(unsigned int conversation, int *flag, const char *command, double 
         *flag = 0;
         return kUutSendFailed;
     }
-    auto sent = std::chrono::steady_clock::now();
+    return kUutReplyOk;
+}
+
+int await_reply_uut(int *flag, double waitSeconds) {
+    auto start = std::chrono::steady_clock::now();
     ProcessSystemEvents();
     Delay(waitSeconds);
     ProcessSystemEvents();
     // Waits are shortened in tests; a reply still ends the wait no earlier than
     // it comes, within the full unscaled length.
-    auto limit = sent + std::chrono::duration<double>(waitSeconds);
+    auto limit = start + std::chrono::duration<double>(waitSeconds);
     while (*flag && std::chrono::steady_clock::now() < limit) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
         ProcessSystemEvents();
     }
-    if (*flag) {
-        *flag = 0;
+    return *flag ? kUutNoReply : kUutReplyOk;
+}
+
+int query_uut(unsigned int conversation, int *flag, const char *command, double waitSeconds) {
+    if (send_query_uut(conversation, flag, command, waitSeconds) != kUutReplyOk)
+        return kUutSendFailed;
+    if (await_reply_uut(flag, waitSeconds) != kUutReplyOk) {
+        *flag = 0; // a late reply cannot answer a later query
         return kUutNoReply;
     }
     return kUutReplyOk;

@@ -71,6 +71,13 @@ enum UutQueryStatus {
 // parsed first, while no flag is armed. When the flag is still armed after the
 // wait it is disarmed, so a late reply cannot answer a later query.
 int query_uut(unsigned int handle, int *flag, const char *command, double waitSeconds);
+// The two halves of query_uut, for a poll that leaves a late reply to a later wait.
+// send_query_uut arms *flag and sends the command after the replies still pending from
+// earlier commands: kUutReplyOk, or kUutSendFailed with the flag disarmed.
+int send_query_uut(unsigned int handle, int *flag, const char *command, double waitSeconds);
+// await_reply_uut processes events, waits waitSeconds and processes events again: kUutReplyOk
+// when the flag took a reply, otherwise kUutNoReply with the flag still armed.
+int await_reply_uut(int *flag, double waitSeconds);
 // Text of the last reply that an armed flag took, so that a procedure can check that the
 // reply holds the fields it needs (the reply values cannot tell a missing field from 0).
 const std::string &LastUutReply();

@@ -20,6 +20,9 @@ bool ReplyNumbers(const std::string &reply, std::vector<double> *numbers);
 // is not numbers).
 std::string QueryNumbers(int *flag, const std::string &command, double waitSeconds, size_t fields,
                          std::vector<double> *numbers);
+// The check of QueryNumbers on the last reply a flag took, the reply to command: "" with the
+// numbers in *numbers, or a message naming the command (a reply cut short or not numbers).
+std::string ReplyNumbersTo(const std::string &command, size_t fields, std::vector<double> *numbers);
 
 // Allocates the step's output text (size bytes, the engine frees it) holding text.
 void SetOutputText(TXTestData *data, const char *text, size_t size = 200);

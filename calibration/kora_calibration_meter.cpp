@@ -82,6 +82,11 @@ std::string QueryNumbers(int *flag, const std::string &command, double waitSecon
         return "The command \"" + command + "\" could not be sent to the instrument.";
     if (status == kUutNoReply)
         return "No reply from the instrument to \"" + command + "\".";
+    return ReplyNumbersTo(command, fields, numbers);
+}
+
+std::string ReplyNumbersTo(const std::string &command, size_t fields, std::vector<double> *numbers) {
+    numbers->clear();
     const std::string &reply = LastUutReply();
     size_t first = reply.find_first_not_of(" %\r\n\t");
     size_t last = reply.find_last_not_of(" %\r\n\t");

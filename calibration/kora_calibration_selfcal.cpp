@@ -78,23 +78,31 @@ double StationSeconds(double start) {
 }
 
 // Polls the state until a final code. True with the final code in *code; false with a
-// message in *error when a reply is missing or unreadable or the limit passed first, and
-// false at once when the operator aborts the run.
+// message in *error when a query did not go out, a reply came unreadable or the limit passed
+// first, and false at once when the operator aborts the run. A reply that misses its cycle's
+// wait is taken by a later cycle; no new query goes out while one is awaited.
 bool PollSelfCal(int panel, int *code, std::string *stateText, std::string *error) {
     const double start = Timer();
+    bool awaiting = false;
     for (;;) {
         if (RunAbortRequested())
             return false;
-        std::vector<double> numbers;
-        if (std::string problem = QueryNumbers(&want_date, kStateQuery, kPollWait, 1, &numbers);
-            !problem.empty()) {
-            *error = problem;
+        if (!awaiting && send_query_uut(handle, &want_date, kStateQuery, kPollWait) != kUutReplyOk) {
+            *error = std::string("The command \"") + kStateQuery + "\" could not be sent to the instrument.";
             return false;
         }
-        if (numbers.size() != 1 || numbers[0] != std::floor(numbers[0])) {
-            *error = std::string("The instrument's reply to \"") + kStateQuery + "\" cannot be read: \"" +
-                     LastUutReply() + "\".";
-            return false;
+        awaiting = await_reply_uut(&want_date, kPollWait) != kUutReplyOk;
+        std::vector<double> numbers;
+        if (!awaiting) {
+            if (std::string problem = ReplyNumbersTo(kStateQuery, 1, &numbers); !problem.empty()) {
+                *error = problem;
+                return false;
+            }
+            if (numbers.size() != 1 || numbers[0] != std::floor(numbers[0])) {
+                *error = std::string("The instrument's reply to \"") + kStateQuery + "\" cannot be read: \"" +
+                         LastUutReply() + "\".";
+                return false;
+            }
         }
         const SelfCalState *state = StateOf(Meas_index);
         if (state)
@@ -122,6 +130,7 @@ void JudgeSelfCal(TXTestData *data, int panel, const std::vector<int> &passing, 
     int code = -1;
     std::string stateText, error;
     bool finished = PollSelfCal(panel, &code, &stateText, &error);
+    want_date = 0; // a reply still awaited answers no later query
     if (settle)
         ProcessSystemEvents();
     char text[256];

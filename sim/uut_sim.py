@@ -78,7 +78,8 @@ Test controls, commands of the shell that no real instrument has:
                                     seconds later (split: a reply that reaches
                                     the station in two pieces); or they are not
                                     run and the instrument closes the connection
-                                    (drop)
+                                    (drop); or their answer comes LATE_DELAY
+                                    seconds late (late)
   sim::get level_error <GEN|TR> <att> <MHz>, rx_error <ANT|TR> <MHz>,
            receiver_table <ANT|TR> <index>, flatness <TR|GEN> <dB0|dB10|dB20> <line>,
            filter_centre <n>, bw_sw <n>, normalized, ifgain_done,
@@ -114,7 +115,8 @@ DAC_TOP = 4095
 TCXO_NOMINAL_DAC = 2175
 TCXO_HZ_PER_UNIT = 3.05  # at 2000 MHz
 TCXO_REFERENCE_HZ = 2000e6
-REPLY_MODES = ("normal", "silent", "garbled", "split", "drop")
+LATE_DELAY = 0.3  # seconds a late answer is held back: past the station's 0.2 s self-calibration poll
+REPLY_MODES = ("normal", "silent", "garbled", "split", "drop", "late")
 FREQ_UNITS = {"hz": 1.0, "khz": 1e3, "mhz": 1e6, "ghz": 1e9}
 NORMALIZE_STEPS = {"1": [1, 2, 4, 5, 6, 7, 8], "2": [20, 21, 22, 23, 25, 24, 26]}
 NORMALIZE_PASS = {"1": 8, "2": 26}
@@ -790,6 +792,8 @@ class Session:
             result = self.server.instrument.execute(text)
         except ShellError as error:
             result = f"Error: {error}"
+        if mode == "late":
+            time.sleep(LATE_DELAY)
         if mode == "silent":
             if out:
                 self.send(bytes(out))

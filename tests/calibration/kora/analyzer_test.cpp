@@ -81,9 +81,10 @@ TEST_F(Analyzer, SelfCalibrationThatNeverEndsOrDoesNotAnswerFails) {
                       "(last state: Gain Adjust Done).");
 
     Sim("set selfcal_end 0");
-    Sim("set reply silent Analyzer norm");
+    Sim("set reply silent Analyzer norm"); // no reply ends the wait before the limit
     EXPECT_EQ(RunProcedure("SA_Normalize", "", &output), TX_RESULT_FAIL);
-    EXPECT_EQ(output, "Normalization failed.\nNo reply from the instrument to \"Analyzer norm\".");
+    EXPECT_EQ(output, "Normalization failed.\nThe self-calibration did not finish within 600 s "
+                      "(last state: Reconfig Analyzer).");
 
     Sim("set reply garbled Analyzer norm");
     EXPECT_EQ(RunProcedure("SA_Normalize", "", &output), TX_RESULT_FAIL);
@@ -91,6 +92,18 @@ TEST_F(Analyzer, SelfCalibrationThatNeverEndsOrDoesNotAnswerFails) {
         output.rfind("Normalization failed.\nThe instrument's reply to \"Analyzer norm\" cannot be read", 0),
         0u)
         << output;
+}
+
+// The instrument answers every state query after the cycle's 0.2 s wait: a later cycle takes
+// the reply, and the self-calibration ends in its own final state.
+TEST_F(Analyzer, ALateStateReplyIsTakenByALaterCycle) {
+    Sim("set reply late Analyzer norm");
+    for (const char *function : {"IF_Gain_Cal", "SA_Normalize"}) {
+        SCOPED_TRACE(function);
+        std::string output;
+        EXPECT_EQ(RunProcedure(function, "", &output), TX_RESULT_PASS);
+        EXPECT_EQ(output, "");
+    }
 }
 
 // The operator aborts while the poll waits for a self-calibration that never ends (its limit
