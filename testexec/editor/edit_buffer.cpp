@@ -25,6 +25,8 @@ int sEdSeqInLoop = 0;
 short sEdSeqEditable = 1;
 EdSeqPendingEdit sEdSeqPending = {};
 int sEdSeqFileFullShown = 0;
+int sEdSeqAttrStep = -1;
+int sEdSeqGotoStep = -1;
 
 int gEdSeqPanelHandle[17] = {};
 int sEdSeqLimitsPanel = 0;
@@ -83,6 +85,7 @@ void EdSeqFreeEditData() {
     gEditData = nullptr;
     gNumTestsInSeqEd = 0;
     sEdSeqCapacity = 0;
+    sEdSeqAttrStep = sEdSeqGotoStep = -1;
 }
 
 void EdSeqFreeSeqTexts() {

@@ -80,6 +80,11 @@ extern int sEdSeqInLoop;     // 1 while the editor's nested event loop runs
 extern short sEdSeqEditable; // argument of EdSeqSetButtons (always 1)
 extern EdSeqPendingEdit sEdSeqPending;
 extern int sEdSeqFileFullShown; // 1 while the module-file field shows the full path
+// The step whose values the fields of the attribute panel, and the goto panel's target field,
+// were filled with (-1 while none, or while they are being filled). A field writes only into
+// the step it shows, and a goto's target is read from its field only once the field shows it.
+extern int sEdSeqAttrStep;
+extern int sEdSeqGotoStep;
 // gSeqEditsExist (1 once anything was edited) is declared in db_options.h.
 
 // Panel handles by panel number 1 to 16; entry EDSEQ_LIMITS holds the limit panel in use.

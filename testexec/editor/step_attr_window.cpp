@@ -13,14 +13,22 @@ EdSeqTestRec *Selected() {
     return sel >= 0 ? &gEditData[sel] : nullptr;
 }
 
-// Records the first change of a field. A pending change of another field is copied into its step
-// first, so that nothing typed is lost when the focus moved without its events.
+// The step the fields of the attribute panel show, or null.
+EdSeqTestRec *Shown() {
+    return sEdSeqAttrStep >= 0 && sEdSeqAttrStep < gNumTestsInSeqEd ? &gEditData[sEdSeqAttrStep] : nullptr;
+}
+
+// Records the first change of a field, for the step the field shows. A pending change of another
+// field is copied into its step first, so that nothing typed is lost when the focus moved
+// without its events.
 void StartPendingEdit(int panelNumber, int control) {
     if (sEdSeqPending.pending && sEdSeqPending.panel == panelNumber && sEdSeqPending.control == control)
         return;
     if (sEdSeqPending.pending)
         EdSeqCommitPendingEdit();
-    sEdSeqPending = {1, panelNumber, control, EdSeqSelection()};
+    const int step = panelNumber == EDSEQ_GOTO ? sEdSeqGotoStep : sEdSeqAttrStep;
+    if (step >= 0)
+        sEdSeqPending = {1, panelNumber, control, step};
 }
 
 void OpenPreconditionEditor() {
@@ -32,10 +40,15 @@ bool PendingFor(int control) {
     return sEdSeqPending.pending && sEdSeqPending.panel == EDSEQ_TESTATTR && sEdSeqPending.control == control;
 }
 
+// A field that loses the focus writes into the step it shows (not the selection, which may have
+// moved on already) and marks that step edited.
 void LeaveField(int panel, int control) {
-    EdSeqTestRec *rec = Selected();
-    if (!rec)
+    EdSeqTestRec *rec = Shown();
+    if (!rec) {
+        if (control == TESTATTR_FILE)
+            sEdSeqFileFullShown = 0;
         return;
+    }
     if (PendingFor(control)) {
         // What was typed goes to the step it was typed for.
         EdSeqCommitPendingEdit();
@@ -69,7 +82,7 @@ void LeaveField(int panel, int control) {
     default:
         return;
     }
-    EdSeqMarkEdited(-1);
+    EdSeqMarkEdited(sEdSeqAttrStep);
 }
 
 // New selection of the step list for a navigation key, or -2 when the key is not one.
@@ -166,7 +179,7 @@ int TestAttrCallback(int panel, int control, int event, void *, int, int) {
         break;
     case EVENT_GOT_FOCUS:
         if (control == TESTATTR_FILE) {
-            if (const EdSeqTestRec *rec = Selected()) {
+            if (const EdSeqTestRec *rec = Shown()) {
                 SetCtrlVal(panel, TESTATTR_FILE, rec->file);
                 sEdSeqFileFullShown = 1;
             }

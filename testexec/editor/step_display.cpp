@@ -27,11 +27,6 @@ std::string LimitText(const EdSeqTestRec &rec) {
     return TXCompareTypeString(rec.compareType, rec.lowLimit, rec.highLimit);
 }
 
-const EdSeqTestRec *Selected() {
-    const int sel = EdSeqSelection();
-    return sel >= 0 ? &gEditData[sel] : nullptr;
-}
-
 } // namespace
 
 std::string EdSeqShortName(const char *path, int maxLen) {
@@ -52,11 +47,15 @@ std::string EdSeqShortName(const char *path, int maxLen) {
 
 void EdSeqSetGotoRec(int pos) {
     EdSeqTestRec &rec = gEditData[pos];
-    std::string target;
-    GetCtrlVal(EdPanel(EDSEQ_GOTO), GOTO_TARGET, &target);
+    // The target field holds this goto's target only while it shows this goto; otherwise the
+    // goto keeps its own.
+    if (sEdSeqGotoStep == pos) {
+        std::string target;
+        GetCtrlVal(EdPanel(EDSEQ_GOTO), GOTO_TARGET, &target);
+        EdSeqCopyField(rec.gotoTarget, target);
+    }
     rec.name[0] = '\0';
     rec.kind = TX_STEP_GOTO;
-    EdSeqCopyField(rec.gotoTarget, target);
     rec.file[0] = rec.function[0] = '\0';
     EdSeqReplaceText(&rec.parameters, "");
     rec.compareType = TX_COMP_NONE;
@@ -149,18 +148,22 @@ void EdSeqShowAdvanced(const EdSeqTestRec &rec) {
     SetCtrlVal(panel, ADVANCED_REPORT_MODE, static_cast<int>(rec.reportMode));
 }
 
+// The panels change first and are filled afterwards: hiding a panel or a field takes the focus
+// from the field that had it, which then writes into the step it still shows.
 void EdSeqShowStepAttrs() {
-    const EdSeqTestRec *selected = Selected();
-    if (!selected)
+    const int sel = EdSeqSelection();
+    if (sel < 0)
         return;
-    const EdSeqTestRec &rec = *selected;
+    const EdSeqTestRec &rec = gEditData[sel];
     const int attr = EdPanel(EDSEQ_TESTATTR);
     const int gotoPanel = EdPanel(EDSEQ_GOTO);
     if (rec.kind == TX_STEP_GOTO) {
         HidePanel(attr);
         DisplayPanel(gotoPanel);
+        sEdSeqGotoStep = -1;
         SetCtrlVal(gotoPanel, GOTO_TARGET, rec.gotoTarget);
         EdSeqFillGotoList(rec.gotoTarget);
+        sEdSeqGotoStep = sel;
         return;
     }
     const bool subsequence = rec.kind == TX_STEP_SUBSEQ;
@@ -173,6 +176,7 @@ void EdSeqShowStepAttrs() {
     DisplayPanel(attr);
     HidePanel(gotoPanel);
 
+    sEdSeqAttrStep = sEdSeqGotoStep = -1;
     SetCtrlVal(attr, TESTATTR_NAME, rec.name);
     SetCtrlVal(attr, TESTATTR_FILE,
                sEdSeqFileFullShown ? std::string(rec.file) : EdSeqShortName(rec.file, 35));
@@ -185,9 +189,11 @@ void EdSeqShowStepAttrs() {
     ResetTextBox(EdPanel(EDSEQ_TESTDESCR), DESCR_TEXT, rec.description ? rec.description : "");
     EdSeqShowAdvanced(rec);
     SetCtrlVal(gotoPanel, GOTO_TARGET, "");
+    sEdSeqAttrStep = sel;
 }
 
 void EdSeqClearAttrPanels() {
+    sEdSeqAttrStep = sEdSeqGotoStep = -1; // the blank fields show no step
     const int attr = EdPanel(EDSEQ_TESTATTR);
     for (int control : {TESTATTR_NAME, TESTATTR_FILE, TESTATTR_FUNCTION, TESTATTR_PARAMS})
         SetCtrlVal(attr, control, "");

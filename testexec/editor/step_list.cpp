@@ -20,10 +20,20 @@ int MakeRoom() {
     return gNumTestsInSeqEd < sEdSeqCapacity ? 1 : EdSeqGrowBuffer();
 }
 
+// Keeps the steps the attribute fields show with their records when the records from pos on move
+// by delta places; the fields of a removed record show no step.
+void ShownStepsMoved(int pos, int delta) {
+    for (int *step : {&sEdSeqAttrStep, &sEdSeqGotoStep}) {
+        if (*step >= pos)
+            *step = delta < 0 && *step == pos ? -1 : *step + delta;
+    }
+}
+
 // Moves the records from pos on up one place (the slot at pos is then free).
 void OpenGap(int pos) {
     std::memmove(&gEditData[pos + 1], &gEditData[pos],
                  sizeof(EdSeqTestRec) * static_cast<size_t>(gNumTestsInSeqEd - pos));
+    ShownStepsMoved(pos, 1);
 }
 
 // Rebuilds the list lines from pos on, so that every item's value is its position again.
@@ -81,6 +91,7 @@ void EdSeqCut() {
     std::memmove(&gEditData[sel], &gEditData[sel + 1],
                  sizeof(EdSeqTestRec) * static_cast<size_t>(gNumTestsInSeqEd - sel - 1));
     --gNumTestsInSeqEd;
+    ShownStepsMoved(sel, -1);
     std::memset(&gEditData[gNumTestsInSeqEd], 0, sizeof(EdSeqTestRec));
     gSeqEditsExist = 1;
     RefreshLinesFrom(sel);

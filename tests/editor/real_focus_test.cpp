@@ -195,5 +195,96 @@ TEST_F(EditorTest, ANameTypedBeforeAClickOnAnotherStepStaysWithItsStep) {
     EXPECT_EQ(StepNames(), (std::vector<std::string>{"Renamed", "B"}));
 }
 
+// Each record as "name|file|function|kind|target".
+std::vector<std::string> Records() {
+    std::vector<std::string> out;
+    for (int i = 0; i < gNumTestsInSeqEd; ++i) {
+        const EdSeqTestRec &r = gEditData[i];
+        out.push_back(std::string(r.name) + "|" + r.file + "|" + r.function + "|" + std::to_string(r.kind) +
+                      "|" + r.gotoTarget);
+    }
+    return out;
+}
+
+TEST_F(EditorTest, KeysThatMoveTheSelectionFromAFieldKeepEveryStepAsItWas) {
+    testsupport::TempDir dir;
+    const std::string inner = dir.file("inner.squ");
+    const int innerId = TX_NewSequence();
+    ASSERT_EQ(TX_AddTestNext(innerId, "Inner", "", "edtest.obj", "PassTest", "", "", "", ""), 0);
+    ASSERT_EQ(TX_SaveSequenceFile(inner.c_str(), innerId), 0);
+    TX_UnregisterSequence(innerId);
+    // A path longer than the field's short form, so that the field shows it whole only in the focus.
+    const std::string module = "/station/modules/calibration/level/edtest.obj";
+    AddSteps({{"A", module}, {"B", module, "OtherTest"}, {"Sub", inner, ""}});
+    TX_SetSeqAttribute(seqId_, 3, TX_STEP_ATTR_KIND, TX_STEP_SUBSEQ);
+    ASSERT_EQ(TX_AddTestNext(seqId_, "", "", "", "", "", "", "", ""), 0);
+    TX_SetSeqAttribute(seqId_, 4, TX_STEP_ATTR_KIND, TX_STEP_GOTO);
+    TX_SetSeqAttribute(seqId_, 4, TX_STEP_ATTR_GOTO_TARGET, 0);
+
+    struct Move {
+        int from, field;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int to;
+    };
+    const Move moves[] = {
+        // A subsequence hides the function field, which then loses the focus.
+        {1, TESTATTR_FUNCTION, Qt::Key_Down, {}, 2},
+        {2, TESTATTR_NAME, Qt::Key_Up, {}, 1},
+        {0, TESTATTR_NAME, Qt::Key_Down, {}, 1},
+        {1, TESTATTR_NAME, Qt::Key_Down, {}, 2},
+        {2, TESTATTR_NAME, Qt::Key_Down, {}, 3},
+        {1, TESTATTR_NAME, Qt::Key_PageDown, {}, 3},
+        {0, TESTATTR_NAME, Qt::Key_End, Qt::ControlModifier, 3},
+        {0, TESTATTR_FILE, Qt::Key_Down, {}, 1},
+        {1, TESTATTR_FILE, Qt::Key_Down, {}, 2},
+        {2, TESTATTR_FILE, Qt::Key_Down, {}, 3},
+        {1, TESTATTR_FILE, Qt::Key_PageDown, {}, 3},
+        {0, TESTATTR_FILE, Qt::Key_End, Qt::ControlModifier, 3},
+    };
+    OperatorScript script;
+    script.Then([&moves] {
+        ActivateEditor();
+        const std::vector<std::string> before = Records();
+        ASSERT_EQ(before.back(), "|||1|A");
+        for (const Move &m : moves) {
+            SCOPED_TRACE(testing::Message() << "from " << m.from << " field " << m.field << " key " << m.key);
+            ClickListRow(EDSEQ_EDITOR, EDITOR_STEP_LIST, m.from);
+            Click(EDSEQ_TESTATTR, m.field);
+            ASSERT_TRUE(Widget(EDSEQ_TESTATTR, m.field)->hasFocus());
+            QTest::keyClick(Widget(EDSEQ_TESTATTR, m.field), m.key, m.modifiers);
+            ASSERT_EQ(EdSeqSelection(), m.to);
+            EXPECT_EQ(Records(), before);
+            if (m.to == 3) {
+                EXPECT_EQ(ui_testing::CtrlText(Panel(EDSEQ_GOTO), GOTO_TARGET), "A");
+                EXPECT_EQ(ui_testing::CtrlText(Panel(EDSEQ_GOTO), GOTO_STEP_LIST), "A");
+            } else {
+                EXPECT_EQ(ui_testing::CtrlText(Panel(EDSEQ_TESTATTR), TESTATTR_NAME), gEditData[m.to].name);
+            }
+        }
+        // A name typed before the key goes to the step it was typed for.
+        ClickListRow(EDSEQ_EDITOR, EDITOR_STEP_LIST, 2);
+        TypeInto(EDSEQ_TESTATTR, TESTATTR_NAME, "Inner steps");
+        QTest::keyClick(Widget(EDSEQ_TESTATTR, TESTATTR_NAME), Qt::Key_Down);
+        EXPECT_STREQ(gEditData[2].name, "Inner steps");
+        EXPECT_STREQ(gEditData[3].gotoTarget, "A");
+        SavePicture(EDSEQ_EDITOR, "editor_goto_after_keys.png");
+        Click(EDSEQ_EDITOR, EDITOR_OK);
+    });
+    EXPECT_EQ(RunEditor(), 0);
+    ASSERT_EQ(Seq()->stepCount(), 4);
+    EXPECT_EQ(StepNames(), (std::vector<std::string>{"A", "B", "Inner steps", ""}));
+    EXPECT_EQ(Seq()->steps[1]->function, "OtherTest");
+    EXPECT_EQ(Seq()->steps[2]->kind, TX_STEP_SUBSEQ);
+    EXPECT_EQ(Seq()->steps[2]->file, inner);
+    EXPECT_EQ(Seq()->steps[2]->function, "");
+    EXPECT_EQ(Seq()->steps[3]->kind, TX_STEP_GOTO);
+    EXPECT_EQ(Seq()->steps[3]->gotoTarget, 0);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(Seq()->steps[i]->file, module);
+        EXPECT_NE(Seq()->steps[i]->testFunc, nullptr);
+    }
+}
+
 } // namespace
 } // namespace editortest
