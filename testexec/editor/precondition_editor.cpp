@@ -104,6 +104,10 @@ void ChangeLevel(int delta) {
     if (line < 0)
         return;
     PELine &entry = list->lines[static_cast<size_t>(line)];
+    if (entry.level + delta > kPELineMaxLevel) { // deeper than a sequence file holds
+        Beep();
+        return;
+    }
     if (entry.level + delta >= 0)
         entry.level = static_cast<short>(entry.level + delta);
     ReplaceListItem(Precond(), PRECOND_LINE_LIST, line, PELineText(*list, line).c_str(), line);

@@ -134,6 +134,8 @@ bool PEInsertLine(PELineList &list, int pos, const std::string &text, int kind, 
             const PELine &before = list.lines[static_cast<size_t>(pos - 1)];
             level = before.kind == kPELineCondition ? before.level : before.level + 1;
         }
+        if (level > kPELineMaxLevel)
+            level = kPELineMaxLevel;
     }
     try {
         list.lines.insert(list.lines.begin() + pos, PELine{text, static_cast<short>(level), outcome, kind});

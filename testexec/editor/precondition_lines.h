@@ -2,6 +2,7 @@
 // condition or group, and the conversions between lines and trees.
 #pragma once
 
+#include "sequence_file.h"
 #include "testexec.h"
 
 #include <memory>
@@ -12,6 +13,10 @@
 constexpr int kPELineAllOf = PC_ALL_OF;
 constexpr int kPELineAnyOf = PC_ANY_OF;
 constexpr int kPELineCondition = PC_CONDITION;
+
+// Deepest indent of a line: the root line is level 0, and a sequence file holds groups nested
+// kMaxPreconditionDepth deep.
+constexpr int kPELineMaxLevel = kMaxPreconditionDepth - 1;
 
 // One line: a condition (the step name it names) or a group ("ALL OF:" / "ANY OF:").
 struct PELine {
@@ -28,7 +33,8 @@ struct PELineList {
 };
 
 // Inserts a line at pos (0 to count). A negative level is chosen from the line before: 0 at the
-// front, one deeper after a group, the same after a condition. False when out of memory.
+// front, one deeper after a group (at most kPELineMaxLevel), the same after a condition. False
+// when out of memory.
 bool PEInsertLine(PELineList &list, int pos, const std::string &text, int kind, int outcome, int level);
 void PERemoveLine(PELineList &list, int pos);
 // What the list box shows for a line: four blanks per level, "PASS " or "FAIL " before a

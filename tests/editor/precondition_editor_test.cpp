@@ -1,6 +1,14 @@
 // The precondition editor: lines and trees, its buttons, the add-conditions popup, and OK.
 #include "editor_fixture.h"
 #include "precondition_lines.h"
+#include "sequence_file.h"
+#include "sequence_open.h"
+#include "temp_dir.h"
+
+#include <QAbstractScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -288,6 +296,74 @@ TEST_F(EditorTest, AStepAloneHasNoOtherStepsForConditions) {
     EXPECT_EQ(RunEditor(), TX_WARN_EDIT_CANCELLED);
     EXPECT_EQ(popups.Last().title, "Precondition Error");
     EXPECT_EQ(popups.Last().text, "There are no other tests to use as preconditions");
+}
+
+TEST_F(EditorTest, IndentStopsAtTheDeepestLevelASequenceFileHolds) {
+    const int deepest = kMaxPreconditionDepth - 1; // the root line is level 0
+    AddSteps({{"A"}, {"B"}});
+    PopupResponder popups;
+    OperatorScript script;
+    Select(script, 1);
+    Commit(script, EDSEQ_TESTATTR, TESTATTR_PRECOND);
+    Set(script, EDSEQ_PRECOND, PRECOND_INSERT_AFTER, 1);
+    script.Then([deepest] {
+        // Groups of alternating kinds, each one level deeper than the one before, down to the bound.
+        for (int level = 0; level <= deepest; ++level)
+            ASSERT_EQ(ui_testing::CommitControl(PrecondPanel(),
+                                                level % 2 ? PRECOND_INSERT_ANY_OF : PRECOND_INSERT_ALL_OF),
+                      0);
+        EXPECT_EQ(ShownLines().back(), std::string(4 * deepest, ' ') + (deepest % 2 ? "ANY OF:" : "ALL OF:"));
+    });
+    Commit(script, EDSEQ_PRECOND, PRECOND_ADD_CONDITIONS);
+    script.Then(
+        [] { EXPECT_EQ(ui_testing::OperatorToggleCheck(Panel(EDSEQ_ADDCOND), ADDCOND_STEP_LIST, 0), 0); });
+    Commit(script, EDSEQ_ADDCOND, ADDCOND_ADD);
+    script.Then([deepest] {
+        const std::string atBound = std::string(4 * deepest, ' ') + "PASS A";
+        // After the deepest group the new condition stays at the bound, and Indent leaves it there.
+        EXPECT_EQ(ShownLines().back(), atBound);
+        QWidget *indent = ui_testing::CtrlWidget(PrecondPanel(), PRECOND_INDENT);
+        ASSERT_NE(indent, nullptr);
+        for (int i = 0; i < 3; ++i)
+            QTest::mouseClick(indent, Qt::LeftButton);
+        EXPECT_EQ(ShownLines().back(), atBound);
+        // Without the deepest group the condition belongs to the group above it.
+        EXPECT_EQ(ui_testing::OperatorSelectIndex(PrecondPanel(), PRECOND_LINE_LIST, deepest), 0);
+        QTest::mouseClick(ui_testing::CtrlWidget(PrecondPanel(), PRECOND_DELETE_LINE), Qt::LeftButton);
+        EXPECT_EQ(ui_testing::OperatorSelectIndex(PrecondPanel(), PRECOND_LINE_LIST, deepest), 0);
+        QTest::mouseClick(indent, Qt::LeftButton);
+        EXPECT_EQ(ShownLines().size(), static_cast<size_t>(deepest + 1));
+        EXPECT_EQ(ShownLines().back(), atBound);
+        // The deepest line is shown once the list is scrolled to its right end.
+        auto *lines =
+            qobject_cast<QAbstractScrollArea *>(ui_testing::CtrlWidget(PrecondPanel(), PRECOND_LINE_LIST));
+        ASSERT_NE(lines, nullptr);
+        lines->horizontalScrollBar()->setValue(lines->horizontalScrollBar()->maximum());
+        EXPECT_TRUE(ui_testing::SavePanelImage(
+            PrecondPanel(), testsupport::ScreenshotPath("editor_deepest_precondition.png")));
+    });
+    Commit(script, EDSEQ_PRECOND, PRECOND_OK);
+    script.Then([] { EXPECT_FALSE(ui_testing::IsPopupInstalled(PrecondPanel())); });
+    Commit(script, EDSEQ_EDITOR, EDITOR_OK);
+    ASSERT_EQ(RunEditor(), 0);
+    EXPECT_EQ(popups.Count(), 0u);
+
+    // The file holds the tree and gives it back.
+    testsupport::TempDir dir;
+    const std::string file = dir.file("deep.squ");
+    ASSERT_EQ(TX_SaveSequenceFile(file.c_str(), seqId_), 0);
+    ASSERT_EQ(TX_CloseSequence(seqId_, 0, 0), 0);
+    seqId_ = -1;
+    ASSERT_EQ(TX_OpenSequence(file.c_str(), 0, 0, &seqId_), 0);
+    ASSERT_EQ(Seq()->preconditions.size(), 2u);
+    int depth = 0;
+    const PCNode *node = Seq()->preconditions[1].get();
+    for (; node && node->type != PC_CONDITION; node = node->child.get())
+        ++depth;
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(depth, deepest);
+    EXPECT_EQ(node->name, "A");
+    EXPECT_EQ(node->stepIndex, 0);
 }
 
 } // namespace
