@@ -111,8 +111,8 @@ int AddUserCommand(std::istream &in, std::ostream &out) {
         listed.push_back(UserRecord{});
     std::error_code ignored;
     std::filesystem::create_directories(file.parent_path(), ignored);
-    if (!WriteUserRecords(file, listed)) {
-        out << "The user file " << file.string() << " cannot be written.\n";
+    if (std::string why; !WriteUserRecords(file, listed, &why)) {
+        out << "The user file " << file.string() << " cannot be written: " << why << ".\n";
         return 1;
     }
     out << "User \"" << name << "\" (" << UserLevelWord(std::stoi(levelText)) << ") added to "

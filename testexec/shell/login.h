@@ -79,8 +79,11 @@ std::string PasswordKey();
  * that fill their whole width are cut so that each stays terminated. */
 bool ReadUserFile(const std::filesystem::path &path, std::vector<UserRecord> &records);
 /* Writes the records over the start of the file (created when missing), leaving what follows
- * them as it was; false when the file cannot be written. */
-bool WriteUserRecords(const std::filesystem::path &path, const std::vector<UserRecord> &records);
+ * them as it was, and keeps the file readable by its owner only. False when the file cannot be
+ * written, the reason in *why when given; a symbolic link in place of the file is refused, never
+ * followed. */
+bool WriteUserRecords(const std::filesystem::path &path, const std::vector<UserRecord> &records,
+                      std::string *why = nullptr);
 /* A record with zero-filled fields, the name and the already scrambled password cut to fit. */
 UserRecord MakeUserRecord(const std::string &name, const std::string &scrambledPassword, int level);
 

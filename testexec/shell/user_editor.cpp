@@ -145,8 +145,8 @@ class UserEditor {
         std::vector<UserRecord> out = listed_;
         while (out.size() < records_.size())
             out.push_back(UserRecord{});
-        if (!login::WriteUserRecords(UserFilePath(), out))
-            MessagePopup("File Write Error", "Error in writing 'User.dat' file!");
+        if (std::string why; !login::WriteUserRecords(UserFilePath(), out, &why))
+            MessagePopup("File Write Error", ("Error in writing 'User.dat' file!\n" + why).c_str());
     }
 
     void Add() {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -115,23 +116,28 @@ bool ReadUserFile(const std::filesystem::path &path, std::vector<UserRecord> &re
     return true;
 }
 
-// The file holds the scrambled passwords, which the key in the program unscrambles: only the
-// station's own account may read it. Creates the file when missing; false on failure.
-static bool KeepForOwnerOnly(const std::filesystem::path &path) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
-    ::close(fd);
-    return ok;
+namespace {
+
+// Closes a file descriptor when it goes out of scope.
+struct FileDescriptor {
+    int fd;
+    ~FileDescriptor() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+bool Refuse(std::string *why, std::string reason) {
+    if (why != nullptr)
+        *why = std::move(reason);
+    return false;
 }
 
-bool WriteUserRecords(const std::filesystem::path &path, const std::vector<UserRecord> &records) {
-    if (!KeepForOwnerOnly(path))
-        return false;
-    std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
-    if (!out.is_open())
-        return false;
+} // namespace
+
+bool WriteUserRecords(const std::filesystem::path &path, const std::vector<UserRecord> &records,
+                      std::string *why) {
+    std::string bytes;
     for (const UserRecord &record : records) {
         std::array<char, kRecordSize> raw{};
         std::memcpy(raw.data(), record.loginName, USER_NAME_SIZE);
@@ -139,10 +145,33 @@ bool WriteUserRecords(const std::filesystem::path &path, const std::vector<UserR
         uint32_t level = static_cast<uint32_t>(record.level);
         for (int i = 0; i < 4; ++i)
             raw[kLevelOffset + i] = static_cast<char>((level >> (8 * i)) & 0xFF);
-        out.write(raw.data(), static_cast<std::streamsize>(raw.size()));
+        bytes.append(raw.data(), raw.size());
     }
-    out.flush();
-    return static_cast<bool>(out);
+    // A link in place of the file is never followed: writing through it would change (and
+    // take the mode of) whatever file it points at.
+    FileDescriptor file{
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, S_IRUSR | S_IWUSR)};
+    if (file.fd < 0)
+        return Refuse(why, errno == ELOOP ? "it is a symbolic link, which the station does not follow"
+                                          : std::strerror(errno));
+    struct stat info {};
+    if (::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return Refuse(why, "it is not a regular file");
+    // The file holds the scrambled passwords, which the key in the program unscrambles: only
+    // the station's own account may read it.
+    if (::fchmod(file.fd, S_IRUSR | S_IWUSR) != 0)
+        return Refuse(why, std::strerror(errno));
+    // Over the start of the file; what follows the records stays.
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t written =
+            ::pwrite(file.fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return Refuse(why, std::strerror(written < 0 ? errno : EIO));
+        done += static_cast<std::size_t>(written);
+    }
+    return true;
 }
 
 } // namespace login

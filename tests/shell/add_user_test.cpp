@@ -58,6 +58,30 @@ TEST_F(LoginTest, AddUserTakesTheSlotAfterTheListedUsersAndKeepsTheFileLength) {
     EXPECT_STREQ(records[2].loginName, "");
 }
 
+// A link planted in place of the user file is refused: the file it points at keeps its bytes
+// and its mode.
+TEST_F(LoginTest, AddUserRefusesALinkInPlaceOfTheUserFile) {
+    namespace fs = std::filesystem;
+    fs::create_directories(folder());
+    const fs::path target = home.path() / "elsewhere.txt";
+    testsupport::WriteFileBytes(target.string(), "not a user file\n");
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                fs::perms::others_read);
+    fs::create_symlink(target, userFile());
+
+    std::string said;
+    EXPECT_EQ(Add("5000\n3\nfirst pw\nfirst pw\n", &said), 1);
+    EXPECT_NE(said.find("The user file " + userFile() +
+                        " cannot be written: it is a symbolic link, which the station does not follow.\n"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(testsupport::ReadFileBytes(target.string()), "not a user file\n");
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                  fs::perms::others_read);
+    EXPECT_TRUE(fs::is_symlink(userFile()));
+}
+
 TEST_F(LoginTest, AUserAddedByTheProgramLogsIn) {
     const std::string program = testsupport::BuildDir() + "/apps/CalStation";
     if (!std::filesystem::exists(program))
