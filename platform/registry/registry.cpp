@@ -2,6 +2,7 @@
 
 #include "registry/store_format.h"
 #include "settings/settings.h"
+#include "toolbox/file_lock.h"
 #include "toolbox/toolbox.h"
 
 #include <algorithm>
@@ -50,8 +51,6 @@ int Load(Key &root, bool &damaged) {
 
 int Save(const Key &root, bool damaged) {
     std::filesystem::path path = RegistryFile();
-    std::error_code error;
-    std::filesystem::create_directories(path.parent_path(), error);
     if (damaged) {
         // Keep the damaged file once, so that the skipped lines are not lost.
         std::string backup = path.string() + ".bad";
@@ -82,10 +81,25 @@ Key *Find(Key &root, std::string_view keyPath, int &status) {
     return key;
 }
 
-// Runs change on the loaded store and writes the store when change returns 0 and
-// says that it changed something.
+// Takes the store's file lock, which every program writing the store holds from reading
+// the store to writing it back, so that no program's change is lost.
+int LockStore(FileLock &fileLock) {
+    std::filesystem::path path = RegistryFile();
+    std::error_code error;
+    std::filesystem::create_directories(path.parent_path(), error);
+    int status = fileLock.Acquire(path.string());
+    if (status != 0)
+        std::cerr << path.string() << ": cannot be written: " << GetGeneralErrorString(status) << '\n';
+    return status;
+}
+
+// Runs change on the store as it is on disk now and writes the store when change returns
+// 0 and says that it changed something, all under the store's file lock.
 template <typename Change> int Modify(Change change) {
     std::lock_guard lock(gMutex);
+    FileLock fileLock;
+    if (int status = LockStore(fileLock); status != 0)
+        return status;
     Key root;
     bool damaged = false;
     if (int status = Load(root, damaged); status != 0)

@@ -10,9 +10,15 @@
 // bytes). Every change rewrites the file atomically (temporary file created
 // exclusively, flushed to disk, renamed over the old file).
 //
+// The programs of the station share the file: each change holds the file lock of the
+// store (toolbox/file_lock.h) while it reads the file as it is on disk, applies the
+// change and writes the file back, so that a change that returned 0 is never lost to
+// another program's write.
+//
 // Functions return 0 or a negative toolbox code: -94 key or value not found, -100 a
 // bad key name (empty part, control character), -65 a null output, -5001 a store file
-// that exists but cannot be read (nothing is written over it), or the code of a
+// that exists but cannot be read (nothing is written over it), -98 when another program
+// held the lock for kFileLockWaitMilliseconds (nothing is written), or the code of a
 // failed write. A missing file is an empty store. A line of the file that cannot be
 // read is reported with the file name and line number (on standard error and by
 // LoadProblems()) and skipped; the damaged file is kept as "registry.dat.bad" before

@@ -1,5 +1,6 @@
 #include "settings/settings.h"
 
+#include "toolbox/file_lock.h"
 #include "toolbox/toolbox.h"
 
 #include <charconv>
@@ -251,6 +252,17 @@ bool Set(std::string_view key, std::string_view value) {
     if (name.empty() || value.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos)
         return false;
     std::lock_guard lock(gMutex);
+    // Read, change and write under the file's lock, which every program writing the settings
+    // takes: a setting another program wrote meanwhile is kept.
+    const std::filesystem::path path = SettingsFile();
+    std::error_code error;
+    std::filesystem::create_directories(path.parent_path(), error);
+    FileLock fileLock;
+    if (int status = fileLock.Acquire(path.string()); status != 0) {
+        std::cerr << path.string() << ": cannot be written: " << GetGeneralErrorString(status) << '\n';
+        return false;
+    }
+    gSnapshot.loaded = false; // the file as it is on disk now
     Snapshot &snapshot = Current();
     if (snapshot.unreadable) {
         std::cerr << snapshot.path.string() << ": cannot be read, so it is not changed\n";
@@ -271,8 +283,6 @@ bool Set(std::string_view key, std::string_view value) {
     std::string bytes;
     for (const std::string &line : lines)
         bytes += line + "\n";
-    std::error_code error;
-    std::filesystem::create_directories(snapshot.path.parent_path(), error);
     // The file holds the database connection and its password: only its owner reads a new
     // one, and a mode the administrator set stays.
     int status = WriteFileAtomically(snapshot.path.c_str(), bytes, "station$$", 0600);

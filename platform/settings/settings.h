@@ -14,6 +14,10 @@
 // A missing or unreadable file gives the callers' defaults. A line that is neither a
 // comment, a section nor "name = value" is reported with the file name and its line
 // number (once, on standard error, and through LoadProblems()) and otherwise ignored.
+//
+// The programs of the station share the file: Set holds the file lock of the settings
+// (toolbox/file_lock.h) while it reads the file as it is on disk, changes it and writes it
+// back, so that a setting another program wrote meanwhile is kept.
 
 #include <filesystem>
 #include <string>
@@ -39,7 +43,8 @@ double GetDouble(std::string_view key, double fallback);
 
 // Stores a value, keeping every other line of the file as it is; the file is replaced
 // atomically and the folder is created when missing. Returns false when the key is
-// empty, the value holds a line break, or the file cannot be written (reported).
+// empty, the value holds a line break, another program held the file's lock for
+// kFileLockWaitMilliseconds, or the file cannot be written (both reported).
 bool Set(std::string_view key, std::string_view value);
 bool Set(std::string_view key, const char *value);
 bool Set(std::string_view key, long value);

@@ -20,6 +20,7 @@ constexpr ErrorText kErrorTexts[] = {
     {-95, "Access denied"},
     {-96, "File already exists"},
     {-97, "Disk is full"},
+    {-98, "File is locked by another program"},
     {-100, "Bad path name"},
     {-5001, "Could Not Open File For Reading"},
     {-5002, "Error Reading From File"},

@@ -20,6 +20,7 @@ enum ToolboxError : int {
     kToolboxAccessDenied = -95,
     kToolboxFileExists = -96,
     kToolboxDiskFull = -97,
+    kToolboxFileLocked = -98,
     kToolboxBadPathName = -100,
     kToolboxCouldNotOpenFileForReading = -5001,
     kToolboxErrorReadingFile = -5002,
