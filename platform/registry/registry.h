@@ -58,7 +58,8 @@ int EnumerateValues(std::string_view keyPath, std::vector<Value> *values);
 // these values, in one write.
 int ReplaceKey(std::string_view keyPath, const std::vector<Value> &values);
 
-// Problems found in the store file when it was last read: "<file>:<line>: <problem>: <text>".
+// Problems found in the store file when it was last read: "<file>:<line>: <problem>: <text>",
+// the line's bytes outside printable ASCII written as \xHH.
 std::vector<std::string> LoadProblems();
 
 } // namespace registry

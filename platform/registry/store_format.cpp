@@ -19,6 +19,12 @@ int CompareNames(std::string_view a, std::string_view b) {
     return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
 
+void AppendHexEscape(std::string &out, unsigned char byte) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "\\x%02x", byte);
+    out += hex;
+}
+
 std::string Quote(std::string_view text) {
     std::string out = "\"";
     for (char c : text) {
@@ -40,15 +46,27 @@ std::string Quote(std::string_view text) {
             break;
         default:
             if (IsControl(static_cast<unsigned char>(c))) {
-                char hex[8];
-                std::snprintf(hex, sizeof hex, "\\x%02x", static_cast<unsigned char>(c));
-                out += hex;
+                AppendHexEscape(out, static_cast<unsigned char>(c));
             } else {
                 out += c;
             }
         }
     }
     return out + "\"";
+}
+
+// The text with every byte outside printable ASCII written as \xHH: a line of the file shown
+// on a terminal never carries a control sequence to it.
+std::string Printable(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        unsigned char byte = static_cast<unsigned char>(c);
+        if (IsControl(byte) || byte >= 0x80)
+            AppendHexEscape(out, byte);
+        else
+            out += c;
+    }
+    return out;
 }
 
 int HexDigit(char c) {
@@ -173,7 +191,7 @@ void ParseStore(const std::string &text, const std::string &fileName, Key &root,
             line.remove_suffix(1);
         auto report = [&](const char *problem) {
             problems.push_back(fileName + ":" + std::to_string(lineNumber) + ": " + problem + ": " +
-                               std::string(line));
+                               Printable(line));
         };
         if (line.find_first_not_of(" \t") == std::string_view::npos || line.front() == ';')
             continue;

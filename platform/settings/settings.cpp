@@ -67,16 +67,14 @@ void SplitKey(std::string_view key, std::string_view &section, std::string_view 
     name = Trim(point == std::string_view::npos ? key : key.substr(point + 1));
 }
 
-void Report(Snapshot &snapshot, std::size_t line, std::string_view problem, std::string_view text) {
+// Reports a problem by file, line number and what is wrong. The line itself is never
+// shown: it may hold a password, and bytes that a terminal would take as commands.
+void Report(Snapshot &snapshot, std::size_t line, std::string_view problem) {
     std::string message = snapshot.path.string();
     if (line > 0)
         message += ":" + std::to_string(line);
     message += ": ";
     message += problem;
-    if (!text.empty()) {
-        message += ": ";
-        message += text;
-    }
     for (const std::string &known : snapshot.problems)
         if (known == message)
             return;
@@ -93,7 +91,7 @@ void ParseLine(Snapshot &snapshot, std::size_t index, std::string &currentSectio
         std::string_view name = line.size() >= 2 && line.back() == ']' ? Trim(line.substr(1, line.size() - 2))
                                                                        : std::string_view{};
         if (name.empty()) {
-            Report(snapshot, index + 1, "bad section line", line);
+            Report(snapshot, index + 1, "bad section line");
             return;
         }
         currentSection = name;
@@ -104,7 +102,9 @@ void ParseLine(Snapshot &snapshot, std::size_t index, std::string &currentSectio
     std::string_view name =
         equals == std::string_view::npos ? std::string_view{} : Trim(line.substr(0, equals));
     if (name.empty()) {
-        Report(snapshot, index + 1, "not a setting", line);
+        Report(snapshot, index + 1,
+               equals == std::string_view::npos ? "not a setting (no \"name = value\")"
+                                                : "not a setting (no name before \"=\")");
         return;
     }
     std::string_view value = Trim(line.substr(equals + 1));
@@ -126,7 +126,7 @@ void Load(Snapshot &snapshot, const std::filesystem::path &path, const struct st
     std::ifstream in(path, std::ios::binary);
     if (!S_ISREG(identity->st_mode) || !in) {
         snapshot.unreadable = true;
-        Report(snapshot, 0, "cannot be read, using defaults", {});
+        Report(snapshot, 0, "cannot be read, using defaults");
         return;
     }
     std::string line;
@@ -184,7 +184,7 @@ template <typename Number> Number GetNumber(std::string_view key, Number fallbac
     Number number{};
     if (ParseNumber(entry->value, number))
         return number;
-    Report(snapshot, entry->line + 1, "not a number for " + std::string(key), entry->value);
+    Report(snapshot, entry->line + 1, "not a number for " + std::string(key));
     return fallback;
 }
 

@@ -12,8 +12,9 @@
 // written in the C locale whatever the user's locale is.
 //
 // A missing or unreadable file gives the callers' defaults. A line that is neither a
-// comment, a section nor "name = value" is reported with the file name and its line
-// number (once, on standard error, and through LoadProblems()) and otherwise ignored.
+// comment, a section nor "name = value" is reported with the file name, its line number
+// and what is wrong (once, on standard error, and through LoadProblems()) and otherwise
+// ignored; no text of the file is ever shown, as a line may hold a password.
 //
 // The programs of the station share the file: Set holds the file lock of the settings
 // (toolbox/file_lock.h) while it reads the file as it is on disk, changes it and writes it
@@ -51,7 +52,7 @@ bool Set(std::string_view key, long value);
 bool Set(std::string_view key, int value);
 bool Set(std::string_view key, double value);
 
-// Messages about the settings file as last read: "<file>:<line>: <problem>: <text>".
+// Messages about the settings file as last read: "<file>:<line>: <problem>".
 std::vector<std::string> LoadProblems();
 
 } // namespace settings

@@ -130,16 +130,25 @@ TEST(Registry, DamagedLinesAreReportedSkippedAndKept) {
                           "\"Half\"=\"unterminated\r\n"
                           "[Bad\\\\Key]\r\n"
                           "\"Lost\"=\"in bad key\"\r\n"
-                          "\"Esc\"=\"\\q\"\r\n";
+                          "\"Esc\"=\"\\q\"\r\n"
+                          "\x1b]0;title\x07\x1b[2J\xc3\xa9\r\n";
     WriteFileBytes(registry::RegistryFile().string(), damaged);
     std::string file = registry::RegistryFile().string();
+    testing::internal::CaptureStderr();
     std::vector<std::string> problems = registry::LoadProblems();
-    ASSERT_EQ(problems.size(), 5u);
+    const std::string shown = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(problems.size(), 6u);
     EXPECT_EQ(problems[0], file + ":3: bad value line: garbage");
     EXPECT_EQ(problems[1], file + ":4: bad value line: \"Half\"=\"unterminated");
     EXPECT_EQ(problems[2], file + ":5: bad key line: [Bad\\\\Key]");
     EXPECT_EQ(problems[3], file + ":6: value outside a key: \"Lost\"=\"in bad key\"");
     EXPECT_EQ(problems[4], file + ":7: bad value line: \"Esc\"=\"\\q\"");
+    // Bytes a terminal would act on reach it only as escapes.
+    EXPECT_EQ(problems[5], file + ":8: bad value line: \\x1b]0;title\\x07\\x1b[2J\\xc3\\xa9");
+    std::string lines;
+    for (const std::string &problem : problems)
+        lines += problem + "\n";
+    EXPECT_EQ(shown, lines);
     std::string data;
     EXPECT_EQ(registry::GetStringValue("Software\\Maker", "Good", &data), 0);
     EXPECT_EQ(data, "1");

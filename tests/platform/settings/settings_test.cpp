@@ -54,22 +54,33 @@ TEST(Settings, ReadsValuesCommentsAndQuotes) {
     EXPECT_TRUE(settings::LoadProblems().empty());
 }
 
-TEST(Settings, CorruptLinesAreReportedWithFileAndLine) {
+// A bad line is reported by file, line number and what is wrong, never with its text: it may
+// be a mistyped password, or carry bytes that a terminal takes as commands.
+TEST(Settings, CorruptLinesAreReportedWithFileAndLineButNotTheirText) {
     ScopedStationHome home;
     WriteFileBytes(SettingsPath(), "[uut]\n"
                                    "port = 7000\n"
-                                   "garbage without separator\n"
-                                   "[broken\n"
+                                   "ftp_password: hunter2\n"
+                                   "[broken\x1b[2J\n"
                                    " = no name\n"
-                                   "count = 12abc\n");
+                                   "count = 12abc\n"
+                                   "\x1b]0;window title\x07\x1b[31mred\n");
+    testing::internal::CaptureStderr();
     EXPECT_EQ(settings::GetInt("uut.port", 1), 7000);
     EXPECT_EQ(settings::GetInt("uut.count", 3), 3); // not a number: the default
-    std::vector<std::string> problems = settings::LoadProblems();
-    ASSERT_EQ(problems.size(), 4u);
-    EXPECT_EQ(problems[0], SettingsPath() + ":3: not a setting: garbage without separator");
-    EXPECT_EQ(problems[1], SettingsPath() + ":4: bad section line: [broken");
-    EXPECT_EQ(problems[2], SettingsPath() + ":5: not a setting: = no name");
-    EXPECT_EQ(problems[3], SettingsPath() + ":6: not a number for uut.count: 12abc");
+    const std::string shown = testing::internal::GetCapturedStderr();
+    const std::vector<std::string> expected = {
+        SettingsPath() + ":3: not a setting (no \"name = value\")",
+        SettingsPath() + ":4: bad section line",
+        SettingsPath() + ":5: not a setting (no name before \"=\")",
+        SettingsPath() + ":7: not a setting (no \"name = value\")",
+        SettingsPath() + ":6: not a number for uut.count",
+    };
+    EXPECT_EQ(settings::LoadProblems(), expected);
+    std::string lines;
+    for (const std::string &message : expected)
+        lines += message + "\n";
+    EXPECT_EQ(shown, lines);
 }
 
 TEST(Settings, NumbersMustBeWhole) {
@@ -158,7 +169,8 @@ TEST(Settings, FileIsCreatedOwnerOnlyAndKeepsItsMode) {
     ScopedStationHome home;
     fs::path file = home.path() / "station.ini";
     ASSERT_TRUE(settings::Set("db.connection", "DSN=station;PWD=secret"));
-    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
     fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     ASSERT_TRUE(settings::Set("time.scale", 0.5));
     EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
