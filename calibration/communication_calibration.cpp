@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -36,6 +37,8 @@ namespace {
 std::string lastReply; // text of the last reply an armed flag took
 long linesSent = 0;    // command lines written to the instrument
 long promptsSeen = 0;  // prompts ("% ") it answered with, one per line it executed
+long errorReplies = 0; // error replies ("Error: ...") it answered with
+std::string lastErrorReply;
 
 constexpr unsigned int kWriteTimeoutMs = 10000;
 constexpr unsigned int kOptionTimeoutMs = 1000;
@@ -78,6 +81,24 @@ void StoreReplyState(const UutReplyState &s) {
     error_return = s.error_return;
 }
 
+// Keeps an error reply for the command that awaits its answer: its line from "Error:" on.
+void NoteErrorReply(std::string_view reply) {
+    size_t start = reply.find("Error:");
+    start = start == std::string_view::npos ? 0 : start;
+    size_t end = reply.find_first_of("\r\n", start);
+    lastErrorReply = std::string(reply.substr(start, end == std::string_view::npos ? end : end - start));
+    ++errorReplies;
+}
+
+// Processes events until the instrument has sent more than `prompts` prompts or more than
+// `errors` error replies, or until the deadline.
+void AwaitAnswer(long prompts, long errors, std::chrono::steady_clock::time_point deadline) {
+    while (promptsSeen <= prompts && errorReplies == errors && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ProcessSystemEvents();
+    }
+}
+
 void ReadReply(unsigned int conversation) {
     std::vector<char> buffer(kReadBuffer);
     int n = ClientTCPRead(conversation, buffer.data(), kReadMax, kReadTimeoutMs);
@@ -92,8 +113,10 @@ void ReadReply(unsigned int conversation) {
     StoreReplyState(state);
     if (outcome == UutReplyOutcome::Accepted)
         lastReply.assign(buffer.data(), static_cast<size_t>(n));
-    if (outcome == UutReplyOutcome::ErrorReply)
+    if (outcome == UutReplyOutcome::ErrorReply) {
+        NoteErrorReply(std::string_view(buffer.data(), static_cast<size_t>(n)));
         MessagePopup("Failure", "Error returned from UUT");
+    }
 }
 
 // Sends one line and waits the given seconds, then lets replies be parsed. -1 when the line
@@ -242,4 +265,34 @@ int query_uut(unsigned int conversation, int *flag, const char *command, double 
         return kUutNoReply;
     }
     return kUutReplyOk;
+}
+
+int store_uut(unsigned int conversation, const char *command, double waitSeconds, std::string *answer) {
+    auto deadline = [](std::chrono::steady_clock::time_point from, double seconds) {
+        return from + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                          std::chrono::duration<double>(seconds));
+    };
+    const double limit = std::max(waitSeconds, kUutStoreAnswerLimit);
+    ProcessSystemEvents();
+    const auto drained = deadline(std::chrono::steady_clock::now(), limit);
+    while (promptsSeen < linesSent && std::chrono::steady_clock::now() < drained) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ProcessSystemEvents();
+    }
+    promptsSeen = std::max(promptsSeen, linesSent); // answers not come by now are lost
+    const long prompts = promptsSeen;
+    const long errors = errorReplies;
+    if (transmit_uut(conversation, command) != 0)
+        return kUutSendFailed;
+    const auto sent = std::chrono::steady_clock::now();
+    ProcessSystemEvents();
+    Delay(waitSeconds);
+    ProcessSystemEvents();
+    AwaitAnswer(prompts, errors, deadline(sent, limit));
+    if (errorReplies != errors) {
+        if (answer)
+            *answer = lastErrorReply;
+        return kUutRefused;
+    }
+    return promptsSeen > prompts ? kUutReplyOk : kUutNoReply;
 }

@@ -65,6 +65,7 @@ enum UutQueryStatus {
     kUutReplyOk = 0,     // the armed flag took a reply
     kUutNoReply = -1,    // no accepted reply within the wait; the flag was disarmed
     kUutSendFailed = -2, // the command did not go out; the flag was disarmed
+    kUutRefused = -3,    // the instrument answered the command with an error reply
 };
 // Arms *flag, sends the command, processes events, waits waitSeconds and
 // processes events again. Replies still pending from earlier commands are
@@ -78,6 +79,18 @@ int send_query_uut(unsigned int handle, int *flag, const char *command, double w
 // await_reply_uut processes events, waits waitSeconds and processes events again: kUutReplyOk
 // when the flag took a reply, otherwise kUutNoReply with the flag still armed.
 int await_reply_uut(int *flag, double waitSeconds);
+// Longest wait (unscaled seconds) for the instrument's answer to a command that stores a
+// calibration, counted from the send.
+constexpr double kUutStoreAnswerLimit = 5.0;
+// Sends a command that stores calibration data in the instrument and reads the instrument's
+// answer to it: the instrument ends the answer to every line it executed with its prompt, and
+// a line it refuses is answered with an error reply ("Error: ...") before that prompt. Earlier
+// lines' answers are awaited first (within the same limit), so that the answer read is this
+// command's own. Waits waitSeconds after the send, and for the answer until
+// kUutStoreAnswerLimit seconds (or waitSeconds, if longer) after it. kUutReplyOk when the
+// instrument took the command; kUutRefused with the error reply in *answer; kUutNoReply when
+// it did not answer; kUutSendFailed.
+int store_uut(unsigned int handle, const char *command, double waitSeconds, std::string *answer);
 // Text of the last reply that an armed flag took, so that a procedure can check that the
 // reply holds the fields it needs (the reply values cannot tell a missing field from 0).
 const std::string &LastUutReply();

@@ -115,6 +115,17 @@ std::string CentreFilter(int filter, const FilterRow &row) {
     return {};
 }
 
+// Writes the six offsets into the instrument and has it save them; "" or a message.
+std::string SaveOffsets() {
+    std::string error;
+    for (int f = 1; f <= kFilters; ++f)
+        if (!StoreCommand(FilterCommand(f, Fin_freq_adj[f - 1], "0.000"), 0.0, &error))
+            return error;
+    if (!StoreCommand("anlz_cal save", 0.0, &error))
+        return error;
+    return {};
+}
+
 // Frequency of trace point i: low + i * span / N (the divisor is the point count).
 double PointHz(double low, double span, int n, int i) {
     return low + i * span / n;
@@ -210,14 +221,9 @@ void CAL_T2120_T2145(TXTestData *data, TXTestError *) {
     }
     if (std::string problem = CentreFilter(filter, row); !problem.empty())
         return FailStep(data, problem); // the generator stays on, as the instrument was left
-    if (filter == kFilters) {
-        std::vector<std::string> lines;
-        for (int f = 1; f <= kFilters; ++f)
-            lines.push_back(FilterCommand(f, Fin_freq_adj[f - 1], "0.000"));
-        lines.push_back("anlz_cal save");
-        if (!SendCommands(lines, &error))
-            return FailStep(data, error);
-    }
+    if (filter == kFilters)
+        if (std::string problem = SaveOffsets(); !problem.empty())
+            return FailStep(data, problem);
     hpESG_SetPowerOn(gen_handle2, 0);
     if (filter == kFilters)
         Delay(10.0);

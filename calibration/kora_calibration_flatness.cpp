@@ -93,6 +93,7 @@ std::string MissingPoints(int m, const std::string &serial) {
 }
 
 // Loads the member's table into the instrument and writes its result file; "" or a message.
+// The file is written only once the instrument took every line of the table.
 std::string LoadAndWriteTable(int m) {
     const FlatnessMember &member = kMembers[m];
     std::string serial = gUUTNum;
@@ -101,11 +102,9 @@ std::string LoadAndWriteTable(int m) {
         return "The flatness table was not loaded: points not measured on serial number " + serial + ": " +
                missing + ".";
     std::string error;
-    for (int line = 0; line < kTableLines; ++line) {
-        if (!SendCommand(TableLine(member, line, gReadings[m]), &error))
+    for (int line = 0; line < kTableLines; ++line)
+        if (!StoreCommand(TableLine(member, line, gReadings[m]), member.lineWait, &error))
             return error;
-        Delay(member.lineWait);
-    }
     ResultTable table{ResultFilePath(member.folder, member.filePrefix, serial), gReadings[m], kArrayDouble,
                       kFlatnessPoints, true};
     return WriteResultTables({table});

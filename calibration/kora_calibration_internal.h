@@ -35,6 +35,10 @@ void FailStep(TXTestData *data, const std::string &message);
 bool SendCommand(const std::string &command, std::string *error);
 // Sends the commands in order, up to the first that did not go out.
 bool SendCommands(const std::vector<std::string> &commands, std::string *error);
+// Sends a command that stores calibration data in the instrument, waits `seconds` and reads
+// the instrument's answer; false, with a message naming the command (and the instrument's
+// error reply) in *error, when it did not go out, was refused or was not answered.
+bool StoreCommand(const std::string &command, double seconds, std::string *error);
 
 // Comparisons of readings with limits: a reading that equals a limit in its printed
 // decimals counts as on the limit, whatever the binary rounding of the subtraction.

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -61,9 +62,12 @@ std::string LevelText(double level) {
     return text;
 }
 
+std::string PointCommand(int point, int dac, const std::string &level) {
+    return "rfgen_cal_lvl " + std::to_string(point) + " " + std::to_string(dac) + " " + level;
+}
+
 bool SendPoint(int point, int dac, const std::string &level, std::string *error) {
-    return SendCommand("rfgen_cal_lvl " + std::to_string(point) + " " + std::to_string(dac) + " " + level,
-                       error);
+    return SendCommand(PointCommand(point, dac, level), error);
 }
 
 // Sets the point to dac, lets the instrument put it out and reads the meter once; false, with
@@ -78,18 +82,17 @@ bool TryDac(int point, int dac, const std::string &target, double *reading, std:
 }
 
 // Sends the whole table, one point a second, and has the instrument store it; "" or the
-// message of the first command that did not go out (nothing is stored then).
+// message of the first command that did not go out or that the instrument refused (nothing
+// is stored then).
 std::string LoadTableIntoInstrument() {
     std::string error;
-    for (int point = 0; point < kLevelPoints; ++point) {
-        if (!SendPoint(point, Level_cal_DAC[point], LevelText(Level_cal_values[point]), &error))
+    for (int point = 0; point < kLevelPoints; ++point)
+        if (!StoreCommand(PointCommand(point, Level_cal_DAC[point], LevelText(Level_cal_values[point])), 1.0,
+                          &error))
             return error;
-        Delay(1.0);
-    }
     Delay(2.0);
-    if (!SendCommand("rfgen_cal_lvl save", &error))
+    if (!StoreCommand("rfgen_cal_lvl save", 1.0, &error))
         return error;
-    Delay(1.0);
     return {};
 }
 
@@ -103,13 +106,15 @@ void ReportFileProblem(const char *action, const std::string &serial, const std:
     MessagePopup("Calibration File Error", text.c_str());
 }
 
-// Writes both leveler table files, or neither: "" or a message naming the file.
-std::string WriteLevelerFiles() {
+// Writes both leveler table files, or neither; they take their place only when beforeCommit
+// succeeds. "" or a message naming the file, or beforeCommit's message.
+std::string WriteLevelerFiles(const std::function<std::string()> &beforeCommit) {
     std::string serial = UUT;
-    return WriteResultTables({{ResultFilePath(kGenLevelerFolder, kPowerPrefix, serial), Level_cal_values,
-                               kArrayDouble, kLevelPoints},
-                              {ResultFilePath(kGenLevelerFolder, kDacPrefix, serial), Level_cal_DAC,
-                               kArrayInteger, kLevelPoints}});
+    return WriteResultTables(
+        {{ResultFilePath(kGenLevelerFolder, kPowerPrefix, serial), Level_cal_values, kArrayDouble,
+          kLevelPoints},
+         {ResultFilePath(kGenLevelerFolder, kDacPrefix, serial), Level_cal_DAC, kArrayInteger, kLevelPoints}},
+        beforeCommit);
 }
 
 // Measures the two end points and lets the instrument work out the targets between them;
@@ -261,10 +266,9 @@ void CAL_T1300_T1330(TXTestData *data, TXTestError *) {
     Delay(1.0);
     data->result = found == 0 ? TX_RESULT_PASS : TX_RESULT_FAIL;
     if (point == 14) {
-        // The instrument stores the table only when both files hold it.
-        if (std::string problem = WriteLevelerFiles(); !problem.empty())
-            return FailStep(data, problem);
-        if (std::string problem = LoadTableIntoInstrument(); !problem.empty())
+        // The instrument stores the table only when both files could be written, and the files
+        // take their place only once the instrument has stored it.
+        if (std::string problem = WriteLevelerFiles(LoadTableIntoInstrument); !problem.empty())
             return FailStep(data, problem);
     }
 }

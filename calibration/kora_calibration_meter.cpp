@@ -74,6 +74,24 @@ bool SendCommands(const std::vector<std::string> &commands, std::string *error) 
     return true;
 }
 
+bool StoreCommand(const std::string &command, double seconds, std::string *error) {
+    std::string answer;
+    switch (store_uut(handle, command.c_str(), seconds, &answer)) {
+    case kUutReplyOk:
+        return true;
+    case kUutSendFailed:
+        *error = "The command \"" + command + "\" could not be sent to the instrument.";
+        break;
+    case kUutRefused:
+        *error = "The instrument refused \"" + command + "\": \"" + answer + "\".";
+        break;
+    default:
+        *error = "No reply from the instrument to \"" + command + "\".";
+        break;
+    }
+    return false;
+}
+
 std::string QueryNumbers(int *flag, const std::string &command, double waitSeconds, size_t fields,
                          std::vector<double> *numbers) {
     numbers->clear();

@@ -158,7 +158,7 @@ std::string ApplyIfGainRule(const Point &point, double value, bool *sent) {
     if (gain >= 0.0)
         return {};
     std::string error;
-    if (!SendCommand(SetCommand(kAnt, point, value - gain), &error))
+    if (!StoreCommand(SetCommand(kAnt, point, value - gain), 0.0, &error))
         return error;
     *sent = true;
     return {};
@@ -201,9 +201,8 @@ std::string Correct(const ReceiverInput &input, const Point &point, bool ifGainP
                 *value -= *reading >= window->hi + 1.0 ? distance : kWindowStep;
             else
                 *value += *reading <= window->lo - 1.0 ? distance : kWindowStep;
-            if (!SendCommand(SetCommand(input, point, *value), &error))
+            if (!StoreCommand(SetCommand(input, point, *value), 5.0, &error))
                 return error;
-            Delay(5.0);
         }
         if (!Measure(point, reading, &error))
             return error;

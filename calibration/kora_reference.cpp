@@ -140,8 +140,9 @@ void CAL_T2400(TXTestData *data, TXTestError *) {
     char text[100];
     std::snprintf(text, sizeof text, "Hz\nTXCO value: %i", dac);
     SetOutput(data, text);
-    if (!SendCommand("::yigtcxo::write_yigtcxo_cals tcxo", &unsent))
-        return FailUnsent(data, unsent);
+    std::string refused;
+    if (!StoreCommand("::yigtcxo::write_yigtcxo_cals tcxo", 0.0, &refused))
+        return FailStep(data, std::string(text) + "\n" + refused);
 }
 
 std::string SetClockCommand(int hour, int minute, int month, int day, int year) {

@@ -76,7 +76,8 @@ std::string WriteTemporary(const ResultTable &table, std::string *temporary) {
 
 } // namespace
 
-std::string WriteResultTables(const std::vector<ResultTable> &tables) {
+std::string WriteResultTables(const std::vector<ResultTable> &tables,
+                              const std::function<std::string()> &beforeCommit) {
     std::vector<std::string> temporaries;
     std::string error;
     for (const ResultTable &table : tables) {
@@ -91,6 +92,8 @@ std::string WriteResultTables(const std::vector<ResultTable> &tables) {
         if (!error.empty())
             break;
     }
+    if (error.empty() && beforeCommit)
+        error = beforeCommit();
     for (size_t i = 0; error.empty() && i < tables.size(); ++i)
         if (int status = DeleteAndRename(temporaries[i].c_str(), tables[i].path.c_str()); status != 0)
             error = CannotWrite(tables[i].path, status);

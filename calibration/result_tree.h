@@ -2,6 +2,7 @@
 // procedures keep their result and table files, one file per serial number.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,4 +44,8 @@ std::string ResultFileHeader();
 // Writes the tables together: creates missing folders, writes each table to a temporary
 // file beside its target and renames them into place only once every one was written, so
 // a failure leaves the earlier files as they were. Returns "" or a message naming the file.
-std::string WriteResultTables(const std::vector<ResultTable> &tables);
+// When beforeCommit is given it runs once every table is written, before any is renamed
+// into place; the message it returns (other than "") leaves the earlier files as they were
+// and is returned.
+std::string WriteResultTables(const std::vector<ResultTable> &tables,
+                              const std::function<std::string()> &beforeCommit = {});

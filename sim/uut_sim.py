@@ -79,7 +79,9 @@ Test controls, commands of the shell that no real instrument has:
                                     the station in two pieces); or they are not
                                     run and the instrument closes the connection
                                     (drop); or their answer comes LATE_DELAY
-                                    seconds late (late)
+                                    seconds late (late); or they are not run and
+                                    answer REFUSED (refuse: a store the
+                                    instrument refuses)
   sim::get level_error <GEN|TR> <att> <MHz>, rx_error <ANT|TR> <MHz>,
            receiver_table <ANT|TR> <index>, flatness <TR|GEN> <dB0|dB10|dB20> <line>,
            filter_centre <n>, bw_sw <n>, normalized, ifgain_done,
@@ -116,7 +118,8 @@ TCXO_NOMINAL_DAC = 2175
 TCXO_HZ_PER_UNIT = 3.05  # at 2000 MHz
 TCXO_REFERENCE_HZ = 2000e6
 LATE_DELAY = 0.3  # seconds a late answer is held back: past the station's 0.2 s self-calibration poll
-REPLY_MODES = ("normal", "silent", "garbled", "split", "drop", "late")
+REPLY_MODES = ("normal", "silent", "garbled", "split", "drop", "late", "refuse")
+REFUSED = "Error: calibration memory is write-protected"
 FREQ_UNITS = {"hz": 1.0, "khz": 1e3, "mhz": 1e6, "ghz": 1e9}
 NORMALIZE_STEPS = {"1": [1, 2, 4, 5, 6, 7, 8], "2": [20, 21, 22, 23, 25, 24, 26]}
 NORMALIZE_PASS = {"1": 8, "2": 26}
@@ -789,7 +792,7 @@ class Session:
             self.dropped = True
             return
         try:
-            result = self.server.instrument.execute(text)
+            result = REFUSED if mode == "refuse" else self.server.instrument.execute(text)
         except ShellError as error:
             result = f"Error: {error}"
         if mode == "late":

@@ -76,6 +76,24 @@ TEST_F(Reference, TheOscillatorIsTunedToTheCounterAndStored) {
     EXPECT_NE(std::find(counter.begin(), counter.end(), ":FREQ:ARM:STOP:DIG 11"), counter.end());
 }
 
+// A store of the oscillator value that the instrument refuses fails the step, naming the
+// command and the instrument's answer after the value found.
+TEST_F(Reference, ARefusedStoreFailsTheStep) {
+    settings::Set("time.scale", 0.05);
+    StartInstrument(180.0);
+    testsupport::InstrumentShellCommand(uut_->port("shell"),
+                                        "sim::set reply refuse ::yigtcxo::write_yigtcxo_cals");
+    PopupResponder popups;
+    popups.Ok().Ok();
+    StepRun run = RunStep("CAL_T2400");
+    EXPECT_EQ(run.result, TX_RESULT_FAIL);
+    EXPECT_EQ(run.output,
+              "Hz\nTXCO value: 2115\nThe instrument refused \"::yigtcxo::write_yigtcxo_cals tcxo\": "
+              "\"Error: calibration memory is write-protected\".");
+    ASSERT_EQ(popups.Count(), 2u);
+    EXPECT_EQ(popups.Last().text, "Error returned from UUT");
+}
+
 // The instrument closes the connection during the adjustment: the step ends at the first DAC
 // value that cannot be sent, with one write-error popup, and stores nothing.
 TEST_F(Reference, LinkLostDuringTheAdjustmentEndsTheStepAtTheFirstFailedWrite) {

@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <regex>
 
@@ -204,6 +205,25 @@ TEST_F(Analyzer, FiltersAreCentredAndSaved) {
     EXPECT_TRUE(std::regex_match(filter2[1], std::regex(R"(anlz_cal bw_sw 2 -0\.4[0-4]\d 0\.00)")))
         << filter2[1];
     EXPECT_FALSE(GeneratorOn());
+
+    // An offset line or the save that the instrument refuses fails the last step, naming the
+    // command and the instrument's answer; nothing after it goes out.
+    for (const char *refused : {"anlz_cal bw_sw 3", "anlz_cal save"}) {
+        SCOPED_TRACE(refused);
+        Sim(std::string("set reply refuse ") + refused);
+        PopupResponder refusal;
+        refusal.Ok();
+        size_t before = Wire().size();
+        std::string output;
+        EXPECT_EQ(RunStep(seq, 6, &output), TX_RESULT_FAIL);
+        std::vector<std::string> sent = WireSince(before);
+        Sim(std::string("set reply normal ") + refused);
+        EXPECT_EQ(refusal.Last().text, "Error returned from UUT");
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(sent.back().rfind(refused, 0), 0u) << sent.back();
+        EXPECT_EQ(output, "The instrument refused \"" + sent.back() +
+                              "\": \"Error: calibration memory is write-protected\".");
+    }
 }
 
 TEST_F(Analyzer, AFilterThatWillNotCentreFailsAfterTenCorrections) {

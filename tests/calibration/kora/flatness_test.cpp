@@ -119,6 +119,30 @@ TEST_F(Flatness, TableWrittenIsThePortsErrorAndCorrectsItsOutput) {
     EXPECT_EQ(RunStep(seq, kFlatnessPoints, &output), TX_RESULT_FAIL);
     EXPECT_NE(output.find("Cannot write the result file"), std::string::npos) << output;
     EXPECT_NE(output.find("GEN_10_1234567.txt"), std::string::npos) << output;
+
+    // Table lines the instrument refuses fail the last step at the first one, naming it and the
+    // instrument's answer (its popup comes within the step); no result file is written.
+    settings::Set(kResultTreeKey, ResultTree());
+    std::filesystem::remove(ResultTree() + "GEN GEN/GEN_10_1234567.txt");
+    for (const char *refused : {"rfgen_cal GEN dB10", "rfgen_cal GEN dB10 7"}) {
+        SCOPED_TRACE(refused);
+        Sim(std::string("set reply refuse ") + refused);
+        PopupResponder popups;
+        popups.Ok();
+        size_t before = Wire().size();
+        EXPECT_EQ(RunStep(seq, kFlatnessPoints, &output), TX_RESULT_FAIL);
+        Sim(std::string("set reply normal ") + refused);
+        EXPECT_EQ(popups.Last().text, "Error returned from UUT");
+        std::vector<std::string> lines = Starting(WireSince(before), "rfgen_cal GEN dB10 ");
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back().rfind(std::string(refused) + " ", 0), 0u) << lines.back();
+        EXPECT_EQ(output.rfind("Hi Limit:          + 6.00 dBm\n", 0), 0u) << output;
+        EXPECT_NE(output.find("\nThe instrument refused \"" + lines.back() +
+                              "\": \"Error: calibration memory is write-protected\"."),
+                  std::string::npos)
+            << output;
+        EXPECT_FALSE(std::filesystem::exists(ResultTree() + "GEN GEN/GEN_10_1234567.txt"));
+    }
 }
 
 struct MemberCase {

@@ -23,6 +23,7 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <regex>
 #include <sstream>
 
 namespace koratest {
@@ -407,6 +408,50 @@ TEST_F(LevelTableFiles, MissingFoldersAreCreatedAndAFolderThatCannotBeFailsTheSt
         std::string::npos)
         << output;
     EXPECT_EQ(Starting(sent, "rfgen_cal_lvl save"), std::vector<std::string>{});
+}
+
+// A table line or the save that the instrument refuses fails the last step naming the command
+// and the instrument's answer (the "Failure" popup comes within the step); the table is not
+// stored and the leveler files keep their earlier contents.
+TEST_F(LevelTableFiles, ARefusedTableLineOrSaveFailsTheStepAndWritesNoFile) {
+    const std::string power = LevelerFile("Power_", "0000003");
+    const std::string dac = LevelerFile("DAC_", "0000003");
+    const struct {
+        const char *refused;     // words the instrument refuses
+        const char *command;     // the start of the refused line
+        const char *lastCommand; // the start of the last line sent
+    } cases[] = {
+        {"rfgen_cal_lvl save", "rfgen_cal_lvl save", "rfgen_cal_lvl save"},
+        {"rfgen_cal_lvl 3", "rfgen_cal_lvl 3 ", "rfgen_cal_lvl 3 "},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.refused);
+        std::filesystem::remove_all(Folder());
+        std::filesystem::create_directories(Folder());
+        testsupport::WriteFileBytes(power, "old power\n");
+        testsupport::WriteFileBytes(dac, "old dac\n");
+        Sim(std::string("set reply refuse ") + c.refused);
+        PopupResponder popups;
+        popups.Ok();
+        std::string output;
+        std::vector<std::string> sent;
+        EXPECT_EQ(RunLastStep(&output, &sent), TX_RESULT_FAIL);
+        Sim(std::string("set reply normal ") + c.refused);
+        EXPECT_EQ(popups.Last().text, "Error returned from UUT");
+        EXPECT_TRUE(std::regex_match(output, std::regex(std::string("The instrument refused \"") + c.command +
+                                                        ".*\": \"Error: calibration memory is "
+                                                        "write-protected\"\\.")))
+            << output;
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(sent.back().rfind(c.lastCommand, 0), 0u) << sent.back();
+        EXPECT_EQ(testsupport::ReadFileBytes(power), "old power\n");
+        EXPECT_EQ(testsupport::ReadFileBytes(dac), "old dac\n");
+        std::vector<std::string> left;
+        for (const auto &entry : std::filesystem::directory_iterator(Folder()))
+            left.push_back(entry.path().filename().string());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{"DAC_0000003.txt", "Power_0000003.txt"}));
+    }
 }
 
 class ReloadCals : public LevelTable {

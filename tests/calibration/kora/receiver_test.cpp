@@ -101,6 +101,34 @@ TEST_F(Receiver, TrPointsAndTheirFileUnderTheSerialNumber) {
     EXPECT_NEAR(std::stod(file[2 + 17]), Anlyzer_cal_ant[17], 1e-6);
 }
 
+// A table value that the instrument refuses fails the point naming the command and the
+// instrument's answer; the station's copy keeps its earlier value.
+TEST_F(Receiver, ARefusedTableValueFailsThePoint) {
+    const struct {
+        const char *function, *step, *refused;
+        int index;
+    } cases[] = {
+        {"CAL_T2250_T2282", "T2256", "anlz_cal tr2rec 3 50.00", 3},
+        {"CAL_T2175_T2239", "T2177", "anlz_cal ant2rec 1 5.00", 1}, // the IF-gain rule's value
+    };
+    Sim("set ifgain -2");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.step);
+        Sim(std::string("set reply refuse ") + c.refused);
+        Anlyzer_cal_ant[c.index] = 7.25;
+        PopupResponder popups;
+        popups.Ok();
+        std::string output;
+        EXPECT_EQ(RunProcedure(c.function, c.step, &output), TX_RESULT_FAIL);
+        EXPECT_EQ(popups.Last().text, "Error returned from UUT");
+        EXPECT_TRUE(std::regex_match(output, std::regex(std::string("The instrument refused \"") + c.refused +
+                                                        " -?\\d+\\.\\d\\d\": \"Error: calibration memory "
+                                                        "is write-protected\"\\.")))
+            << output;
+        EXPECT_EQ(Anlyzer_cal_ant[c.index], 7.25);
+    }
+}
+
 // A negative IF-gain state at 5 MHz: the value less the gain is sent, the window becomes
 // -32 to -28 dBm and the station's copy keeps the value read.
 TEST_F(Receiver, IfGainRuleSendsTheValueLessTheGain) {
