@@ -6,6 +6,7 @@
 #include "communication_calibration.h"
 #include "kora_calibration.h"
 #include "kora_calibration_internal.h"
+#include "shell.h"
 
 #include "instr/hpesg.h"
 #include "ui/userint.h"
@@ -22,6 +23,9 @@ double marker1_freq = 0.0;
 double marker1_level = 0.0;
 
 namespace {
+
+// The serial number of the unit each filter's offset was centred on.
+std::string gCentredFor[kFilters];
 
 constexpr double kCarrierHz = 500e6;
 constexpr int kMaxCorrections = 10;
@@ -112,11 +116,19 @@ std::string CentreFilter(int filter, const FilterRow &row) {
             return error;
     }
     Fin_freq_adj[filter - 1] = correction;
+    gCentredFor[filter - 1] = gUUTNum;
     return {};
 }
 
-// Writes the six offsets into the instrument and has it save them; "" or a message.
+// Writes the six offsets into the instrument and has it save them; "" or a message. Nothing
+// goes out unless every filter was centred on this unit.
 std::string SaveOffsets() {
+    const std::string serial = gUUTNum;
+    std::string missing =
+        NotMeasuredOn(gCentredFor, kFilters, serial, [](int i) { return std::to_string(i + 1); });
+    if (!missing.empty())
+        return "The filter offsets were not saved: filters not centred on serial number " + serial + ": " +
+               missing + ".";
     std::string error;
     for (int f = 1; f <= kFilters; ++f)
         if (!StoreCommand(FilterCommand(f, Fin_freq_adj[f - 1], "0.000"), 0.0, &error))

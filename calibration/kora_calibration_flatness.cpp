@@ -83,21 +83,13 @@ std::string TableLine(const FlatnessMember &member, int line, const double *read
     return prefix + frequency + " " + Format("%.2f", readings[point]);
 }
 
-// Points of the member not measured on the instrument of serial, as a list of frequencies.
-std::string MissingPoints(int m, const std::string &serial) {
-    std::string missing;
-    for (int k = 0; k < kFlatnessPoints; ++k)
-        if (gMeasuredFor[m][k] != serial)
-            missing += (missing.empty() ? "" : ", ") + Format("%g", FlatnessPointMHz(k)) + " MHz";
-    return missing;
-}
-
 // Loads the member's table into the instrument and writes its result file; "" or a message.
 // The file is written only once the instrument took every line of the table.
 std::string LoadAndWriteTable(int m) {
     const FlatnessMember &member = kMembers[m];
     std::string serial = gUUTNum;
-    std::string missing = MissingPoints(m, serial);
+    std::string missing = NotMeasuredOn(gMeasuredFor[m], kFlatnessPoints, serial,
+                                        [](int k) { return Format("%g", FlatnessPointMHz(k)) + " MHz"; });
     if (!missing.empty())
         return "The flatness table was not loaded: points not measured on serial number " + serial + ": " +
                missing + ".";

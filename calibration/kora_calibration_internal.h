@@ -3,6 +3,7 @@
 
 #include "testexec.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,16 @@ bool SendCommands(const std::vector<std::string> &commands, std::string *error);
 // the instrument's answer; false, with a message naming the command (and the instrument's
 // error reply) in *error, when it did not go out, was refused or was not answered.
 bool StoreCommand(const std::string &command, double seconds, std::string *error);
+
+// Calibration values live for the whole program; each remembers the serial number of the unit
+// it was measured on ("" before it is measured), so that only the unit's own values are sent
+// and saved. True when the value measured for `measuredFor` belongs to the unit `serial`.
+inline bool MeasuredOn(const std::string &measuredFor, const std::string &serial) {
+    return !measuredFor.empty() && measuredFor == serial;
+}
+// The labels of the `count` values not measured on `serial`, joined by ", " ("" when none).
+std::string NotMeasuredOn(const std::string *measuredFor, int count, const std::string &serial,
+                          const std::function<std::string(int)> &label);
 
 // Comparisons of readings with limits: a reading that equals a limit in its printed
 // decimals counts as on the limit, whatever the binary rounding of the subtraction.

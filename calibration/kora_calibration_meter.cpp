@@ -92,6 +92,15 @@ bool StoreCommand(const std::string &command, double seconds, std::string *error
     return false;
 }
 
+std::string NotMeasuredOn(const std::string *measuredFor, int count, const std::string &serial,
+                          const std::function<std::string(int)> &label) {
+    std::string missing;
+    for (int i = 0; i < count; ++i)
+        if (!MeasuredOn(measuredFor[i], serial))
+            missing += (missing.empty() ? "" : ", ") + label(i);
+    return missing;
+}
+
 std::string QueryNumbers(int *flag, const std::string &command, double waitSeconds, size_t fields,
                          std::vector<double> *numbers) {
     numbers->clear();

@@ -24,6 +24,13 @@ double Anlyzer_cal_ant[kReceiverTablePoints] = {};
 
 namespace {
 
+constexpr int kTrPoints = 17;
+
+// The serial number of the unit each entry of Anlyzer_cal_ant was measured on, by the input
+// that measured it: a TR point overwrites the ANT value of its index, and the other way round.
+std::string gAntMeasuredFor[kReceiverTablePoints];
+std::string gTrMeasuredFor[kTrPoints];
+
 constexpr double kTraceSpanHz = 50000.0;
 constexpr int kCorrectionsPerWidth = 11;
 constexpr int kMaxWidenings = 4;
@@ -65,15 +72,23 @@ struct Point {
     double mhz;
 };
 
+// ANT: index 0 to 5 at 1, 5, 10, 25, 50 and 100 MHz, then 150 to 2800 MHz in steps of 50.
+double AntMHz(int i) {
+    static const double kFirstMHz[] = {1, 5, 10, 25, 50, 100};
+    return i < 6 ? kFirstMHz[i] : 150.0 + 50.0 * (i - 6);
+}
+
+const double kTrMHz[kTrPoints] = {1,    5,    10,   50,   100,  500,  750,  1000, 1500,
+                                  1700, 1800, 1900, 2000, 2200, 2400, 2600, 2800};
+
 // ANT: "T2175" 1 MHz, "T2177" 5, "T2179" 10, "T2181" 25, "T2183" 50, "T2185" 100, then "T2186" to
 // "T2239" for indices 6 to 59 at 150 to 2800 MHz.
 bool AntPoint(const char *step, Point *point) {
     static const int kFirstSteps[] = {2175, 2177, 2179, 2181, 2183, 2185};
-    static const double kFirstMHz[] = {1, 5, 10, 25, 50, 100};
     for (int i = 0; i < kReceiverTablePoints; ++i) {
         int number = i < 6 ? kFirstSteps[i] : 2180 + i;
         if (std::strcmp(step, ("T" + std::to_string(number)).c_str()) == 0) {
-            *point = {i, i < 6 ? kFirstMHz[i] : 150.0 + 50.0 * (i - 6)};
+            *point = {i, AntMHz(i)};
             return true;
         }
     }
@@ -81,11 +96,9 @@ bool AntPoint(const char *step, Point *point) {
 }
 
 bool TrPoint(const char *step, Point *point) {
-    static const double kMHz[] = {1,    5,    10,   50,   100,  500,  750,  1000, 1500,
-                                  1700, 1800, 1900, 2000, 2200, 2400, 2600, 2800};
-    for (int i = 0; i < static_cast<int>(std::size(kMHz)); ++i)
+    for (int i = 0; i < kTrPoints; ++i)
         if (std::strcmp(step, ("T" + std::to_string(2250 + 2 * i)).c_str()) == 0) {
-            *point = {i, kMHz[i]};
+            *point = {i, kTrMHz[i]};
             return true;
         }
     return false;
@@ -210,6 +223,30 @@ std::string Correct(const ReceiverInput &input, const Point &point, bool ifGainP
     return {};
 }
 
+// The input's result file at its last step: "" or a message. The ANT file holds the 60 ANT
+// points; the TR file the 17 TR points and, past them, the ANT values of the same unit (0.0
+// where there is none). Nothing is written unless each of the input's points was measured on
+// this unit.
+std::string WriteReceiverFile(const ReceiverInput &input) {
+    const std::string serial = gUUTNum;
+    const std::string missing = input.ant
+                                    ? NotMeasuredOn(gAntMeasuredFor, kReceiverTablePoints, serial,
+                                                    [](int i) { return Format("%g", AntMHz(i)) + " MHz"; })
+                                    : NotMeasuredOn(gTrMeasuredFor, kTrPoints, serial,
+                                                    [](int i) { return Format("%g", kTrMHz[i]) + " MHz"; });
+    if (!missing.empty())
+        return std::string("The receiver table was not saved: points not measured on serial number ") +
+               serial + ": " + missing + ".";
+    double values[kReceiverTablePoints];
+    for (int i = 0; i < kReceiverTablePoints; ++i)
+        values[i] =
+            input.ant || i < kTrPoints || MeasuredOn(gAntMeasuredFor[i], serial) ? Anlyzer_cal_ant[i] : 0.0;
+    const std::string fileSerial = input.ant ? serial.substr(0, kUUTLen - 1) : std::string(UUT);
+    ResultTable table{ResultFilePath(input.folder, input.filePrefix, fileSerial), values, kArrayDouble,
+                      kReceiverTablePoints, true};
+    return WriteResultTables({table});
+}
+
 void RunReceiverPoint(const ReceiverInput &input, TXTestData *data) {
     const char *step = data->inputBuffer ? data->inputBuffer : "";
     std::string error;
@@ -257,6 +294,11 @@ void RunReceiverPoint(const ReceiverInput &input, TXTestData *data) {
         return FailStep(data, problem);
     }
     Anlyzer_cal_ant[point.index] = value;
+    (input.ant ? gAntMeasuredFor : gTrMeasuredFor)[point.index] = gUUTNum;
+    if (!input.ant)
+        gAntMeasuredFor[point.index].clear();
+    else if (point.index < kTrPoints)
+        gTrMeasuredFor[point.index].clear();
     if (value > input.alertHigh || value < input.alertLow)
         MessagePopup("Calibration Alert!", "Calibration value appears to be out of a reasonable range.\n"
                                            "Check the spectrum analyzer screen. Pause and Abort the test\n"
@@ -269,15 +311,11 @@ void RunReceiverPoint(const ReceiverInput &input, TXTestData *data) {
 
     const bool last = std::strcmp(step, input.ant ? "T2239" : "T2282") == 0;
     if (last) {
-        std::string serial = std::string(gUUTNum).substr(0, kUUTLen - 1);
         if (!input.ant) {
             hpESG_SetPowerOn(gen_handle2, 0);
             std::snprintf(UUT, sizeof UUT, "%s", gUUTNum);
-            serial = UUT;
         }
-        ResultTable table{ResultFilePath(input.folder, input.filePrefix, serial), Anlyzer_cal_ant,
-                          kArrayDouble, kReceiverTablePoints, true};
-        if (std::string problem = WriteResultTables({table}); !problem.empty())
+        if (std::string problem = WriteReceiverFile(input); !problem.empty())
             return FailStep(data, std::string(text) + "\n" + problem);
     }
     SetOutputText(data, text);

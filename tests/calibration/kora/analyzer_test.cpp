@@ -37,6 +37,13 @@ class Analyzer : public KoraTest {
         FeedReceiver(500e6);
         Sim("set selfcal_step 0.01");
     }
+    // The six filter steps, "T2120" to "T2145", as one sequence.
+    int FilterSequence() {
+        std::vector<std::pair<std::string, std::string>> steps;
+        for (const char *step : {"T2120", "T2125", "T2130", "T2135", "T2140", "T2145"})
+            steps.push_back({"CAL_T2120_T2145", step});
+        return BuildSequence(steps);
+    }
 };
 
 TEST_F(Analyzer, SelfCalibrationsPassOnlyOnTheirOwnFinalStates) {
@@ -173,10 +180,7 @@ TEST_F(Analyzer, TraceMarkers) {
 // The six steps in order: each filter ends centred in the instrument, and the last step writes
 // all six offsets and saves them.
 TEST_F(Analyzer, FiltersAreCentredAndSaved) {
-    std::vector<std::pair<std::string, std::string>> steps;
-    for (const char *step : {"T2120", "T2125", "T2130", "T2135", "T2140", "T2145"})
-        steps.push_back({"CAL_T2120_T2145", step});
-    int seq = BuildSequence(steps);
+    int seq = FilterSequence();
     PopupResponder popups;
     popups.Ok().Ok().Ok();
     for (int n = 1; n <= 6; ++n) {
@@ -224,6 +228,35 @@ TEST_F(Analyzer, FiltersAreCentredAndSaved) {
         EXPECT_EQ(output, "The instrument refused \"" + sent.back() +
                               "\": \"Error: calibration memory is write-protected\".");
     }
+}
+
+// Filter 2 centred on one unit, then a unit whose filter 2 does not centre: its last step
+// sends no offset and saves nothing, naming the filter not centred on it.
+TEST_F(Analyzer, OffsetsOfAnotherUnitAreNotSaved) {
+    std::strcpy(gUUTNum, "1111111");
+    std::string output;
+    EXPECT_EQ(RunProcedure("CAL_T2120_T2145", "T2125", &output), TX_RESULT_PASS) << output;
+    const double firstUnits = Fin_freq_adj[1];
+    EXPECT_NE(firstUnits, 0.0);
+
+    // The next unit: its filter 2 has an offset of its own (none) and does not move.
+    std::strcpy(gUUTNum, "2222222");
+    InstrumentCommand(ShellPort(), "anlz_cal bw_sw 2 0.000 0.0");
+    Sim("set filter_stuck 2");
+    int seq = FilterSequence();
+    PopupResponder popups;
+    popups.Ok().Ok().Ok();
+    size_t before = Wire().size();
+    const int expected[] = {TX_RESULT_PASS, TX_RESULT_FAIL, TX_RESULT_PASS,
+                            TX_RESULT_PASS, TX_RESULT_PASS, TX_RESULT_FAIL};
+    for (int n = 1; n <= 6; ++n)
+        EXPECT_EQ(RunStep(seq, n, &output), expected[n - 1]) << n << ": " << output;
+    EXPECT_EQ(output, "The filter offsets were not saved: filters not centred on serial number 2222222: 2.");
+    std::vector<std::string> sent = WireSince(before);
+    EXPECT_EQ(Starting(sent, "anlz_cal save"), std::vector<std::string>{});
+    for (const std::string &line : Starting(sent, "anlz_cal bw_sw "))
+        EXPECT_EQ(line.find(" 0.000", line.size() - 6), std::string::npos) << line; // no final line
+    EXPECT_DOUBLE_EQ(Fin_freq_adj[1], firstUnits);
 }
 
 TEST_F(Analyzer, AFilterThatWillNotCentreFailsAfterTenCorrections) {

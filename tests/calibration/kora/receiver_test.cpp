@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <regex>
@@ -45,6 +46,25 @@ class Receiver : public KoraTest {
         }
     }
     double InputLevel() { return FileValues(rfInput_).at(0); }
+    static std::vector<std::string> AntSteps() {
+        std::vector<std::string> steps{"T2175", "T2177", "T2179", "T2181", "T2183", "T2185"};
+        for (int n = 2186; n <= 2239; ++n)
+            steps.push_back("T" + std::to_string(n));
+        return steps;
+    }
+    static std::vector<std::string> TrSteps() {
+        std::vector<std::string> steps;
+        for (int n = 2250; n <= 2282; n += 2)
+            steps.push_back("T" + std::to_string(n));
+        return steps;
+    }
+    static std::vector<std::pair<std::string, std::string>> Steps(const std::string &function,
+                                                                  const std::vector<std::string> &steps) {
+        std::vector<std::pair<std::string, std::string>> out;
+        for (const std::string &step : steps)
+            out.push_back({function, step});
+        return out;
+    }
     // The point's table value the instrument holds.
     double TableValue(const char *input, int index) {
         return SimValues(ShellPort(), std::string("receiver_table ") + input + " " + std::to_string(index))
@@ -56,22 +76,26 @@ class Receiver : public KoraTest {
     }
 };
 
+// Every ANT point in order: each corrects the path error at its frequency, and the last writes
+// the result file with the 60 values.
 TEST_F(Receiver, AntPointsCorrectThePathErrorAndTheLastWritesTheFile) {
-    const struct {
-        const char *step;
-        int index;
-    } points[] = {{"T2175", 0}, {"T2193", 13}, {"T2239", 59}};
-    for (const auto &p : points) {
-        SCOPED_TRACE(p.step);
+    const std::vector<std::string> steps = AntSteps();
+    int seq = BuildSequence(Steps("CAL_T2175_T2239", steps));
+    for (int n = 1; n <= kReceiverTablePoints; ++n) {
+        const std::string &step = steps[static_cast<size_t>(n - 1)];
+        SCOPED_TRACE(step);
         std::string output;
-        EXPECT_EQ(RunProcedure("CAL_T2175_T2239", p.step, &output), TX_RESULT_PASS) << output;
+        EXPECT_EQ(RunStep(seq, n, &output), TX_RESULT_PASS) << output;
+        if (step != "T2175" && step != "T2193" && step != "T2239")
+            continue;
+        const int index = n - 1;
         EXPECT_TRUE(std::regex_match(
             output, std::regex("Hi Limit:            -29\\.[89]0 dBm\nMeasurement:         "
                                "-[23][09]\\.\\d\\d dBm\nLo Limit:            -30\\.[12]0 dBm")))
             << output;
-        EXPECT_NEAR(TableValue("ANT", p.index), NeededValue(-30.0), 0.12);
-        EXPECT_NEAR(Anlyzer_cal_ant[p.index], TableValue("ANT", p.index), 0.005);
-        EXPECT_GT(std::fabs(Anlyzer_cal_ant[p.index]), 0.5); // a real error was corrected
+        EXPECT_NEAR(TableValue("ANT", index), NeededValue(-30.0), 0.12);
+        EXPECT_NEAR(Anlyzer_cal_ant[index], TableValue("ANT", index), 0.005);
+        EXPECT_GT(std::fabs(Anlyzer_cal_ant[index]), 0.5); // a real error was corrected
     }
     std::vector<std::string> file = ReadLines(ResultTree() + "anz_cal/ant_cal1234567.txt");
     ASSERT_EQ(file.size(), 62u);
@@ -79,26 +103,72 @@ TEST_F(Receiver, AntPointsCorrectThePathErrorAndTheLastWritesTheFile) {
     for (int i = 0; i < kReceiverTablePoints; ++i)
         EXPECT_NEAR(std::stod(file[2 + i]), Anlyzer_cal_ant[i], 1e-6);
     EXPECT_TRUE(GeneratorOn());
+
+    std::ofstream(dir_.file("blocker")) << "a file where the tree's folder should be";
+    settings::Set(kResultTreeKey, dir_.file("blocker") + "/tree/");
+    std::string output;
+    EXPECT_EQ(RunStep(seq, kReceiverTablePoints, &output), TX_RESULT_FAIL);
+    EXPECT_NE(output.find("Cannot write the result file"), std::string::npos) << output;
 }
 
+// The TR file holds this unit's values only: a point measured on another unit fails the last
+// step, which then writes nothing; past its 17 points the file holds this unit's ANT values,
+// never another unit's.
 TEST_F(Receiver, TrPointsAndTheirFileUnderTheSerialNumber) {
+    std::strcpy(gUUTNum, "1111111");
+    EXPECT_EQ(RunProcedure("CAL_T2250_T2282", "T2266"), TX_RESULT_PASS); // 1500 MHz, index 8
+    EXPECT_EQ(RunProcedure("CAL_T2175_T2239", "T2197"), TX_RESULT_PASS); // ANT index 17
+    const double otherUnits = Anlyzer_cal_ant[17];
+    EXPECT_NE(otherUnits, 0.0);
+
+    std::strcpy(gUUTNum, "1234567");
     std::strcpy(UUT, "0000003");
+    const std::vector<std::string> steps = TrSteps();
+    int seq = BuildSequence(Steps("CAL_T2250_T2282", steps));
     PopupResponder popups;
     popups.Ok();
     std::string output;
-    EXPECT_EQ(RunProcedure("CAL_T2250_T2282", "T2250", &output), TX_RESULT_PASS) << output;
+    for (int n = 1; n < 17; ++n) {
+        if (steps[static_cast<size_t>(n - 1)] == "T2266")
+            continue; // measured on the other unit only
+        EXPECT_EQ(RunStep(seq, n, &output), TX_RESULT_PASS) << steps[static_cast<size_t>(n - 1)] << output;
+        if (n == 1) {
+            EXPECT_NEAR(TableValue("TR", 0), NeededValue(-10.0), 0.12);
+        }
+    }
     ASSERT_EQ(popups.Count(), 1u);
     EXPECT_EQ(popups.Last().text, "Connect the Splitter output to the TR port");
-    EXPECT_NEAR(TableValue("TR", 0), NeededValue(-10.0), 0.12);
-    EXPECT_EQ(RunProcedure("CAL_T2250_T2282", "T2282", &output), TX_RESULT_PASS) << output; // the RF goes off
+    EXPECT_EQ(RunStep(seq, 17, &output), TX_RESULT_FAIL);
+    EXPECT_NE(output.find("\nThe receiver table was not saved: points not measured on serial number 1234567: "
+                          "1500 MHz."),
+              std::string::npos)
+        << output;
+    EXPECT_FALSE(std::filesystem::exists(ResultTree() + "TR_cal/TR_cal1234567.txt"));
+
+    EXPECT_EQ(RunStep(seq, 9, &output), TX_RESULT_PASS) << output;  // "T2266"
+    EXPECT_EQ(RunStep(seq, 17, &output), TX_RESULT_PASS) << output; // the RF goes off
     EXPECT_EQ(output.substr(0, output.find('\n')).substr(0, 18), "Hi Limit:         ");
     EXPECT_STREQ(UUT, "1234567");
     EXPECT_FALSE(GeneratorOn());
     std::vector<std::string> file = ReadLines(ResultTree() + "TR_cal/TR_cal1234567.txt");
     ASSERT_EQ(file.size(), 62u); // all 60 entries, not only the 17 TR points
     EXPECT_NEAR(std::stod(file[2]), TableValue("TR", 0), 0.005);
+    EXPECT_NEAR(std::stod(file[2 + 8]), TableValue("TR", 8), 0.005);
     EXPECT_NEAR(std::stod(file[2 + 16]), TableValue("TR", 16), 0.005);
+    EXPECT_EQ(std::stod(file[2 + 17]), 0.0); // not the other unit's ANT value
+
+    // This unit's own ANT value fills the entry.
+    EXPECT_EQ(RunProcedure("CAL_T2175_T2239", "T2197"), TX_RESULT_PASS);
+    EXPECT_EQ(RunStep(seq, 17, &output), TX_RESULT_PASS) << output;
+    file = ReadLines(ResultTree() + "TR_cal/TR_cal1234567.txt");
+    ASSERT_EQ(file.size(), 62u);
     EXPECT_NEAR(std::stod(file[2 + 17]), Anlyzer_cal_ant[17], 1e-6);
+
+    std::ofstream(dir_.file("blocker")) << "a file where the tree's folder should be";
+    settings::Set(kResultTreeKey, dir_.file("blocker") + "/tree/");
+    EXPECT_EQ(RunStep(seq, 17, &output), TX_RESULT_FAIL);
+    EXPECT_NE(output.find("Cannot write the result file"), std::string::npos) << output;
+    EXPECT_NE(output.find("TR_cal1234567.txt"), std::string::npos) << output;
 }
 
 // A table value that the instrument refuses fails the point naming the command and the
@@ -160,11 +230,6 @@ TEST_F(Receiver, AlertOnAnUnreasonableValueAndFailuresNameTheirCause) {
     EXPECT_EQ(RunProcedure("CAL_T2175_T2239", "T2179", &output), TX_RESULT_FAIL);
     EXPECT_EQ(output, "No reply from the instrument to \"anlz_cal ant2rec 2\".");
 
-    std::ofstream(dir_.file("blocker")) << "a file where the tree's folder should be";
-    settings::Set(kResultTreeKey, dir_.file("blocker") + "/tree/");
-    EXPECT_EQ(RunProcedure("CAL_T2175_T2239", "T2239", &output), TX_RESULT_FAIL);
-    EXPECT_NE(output.find("Cannot write the result file"), std::string::npos) << output;
-
     InstrSetTimeout(PMeter2_handle, 300);
     ASSERT_EQ(InstrWrite(PMeter2_handle, "SIM:MUTE ON"), 0);
     EXPECT_EQ(RunProcedure("CAL_T2175_T2239", "T2181", &output), TX_RESULT_FAIL);
@@ -185,12 +250,6 @@ TEST_F(Receiver, TrFailuresNameTheirCause) {
     EXPECT_EQ(RunProcedure("CAL_T2250_T2282", "T2256", &output), TX_RESULT_FAIL);
     EXPECT_EQ(output.rfind("The instrument's reply to \"anlz_cal tr2rec 3\" cannot be read", 0), 0u)
         << output;
-
-    std::ofstream(dir_.file("blocker")) << "a file where the tree's folder should be";
-    settings::Set(kResultTreeKey, dir_.file("blocker") + "/tree/");
-    EXPECT_EQ(RunProcedure("CAL_T2250_T2282", "T2282", &output), TX_RESULT_FAIL);
-    EXPECT_NE(output.find("Cannot write the result file"), std::string::npos) << output;
-    EXPECT_NE(output.find("TR_cal1234567.txt"), std::string::npos) << output;
 
     InstrSetTimeout(PMeter2_handle, 300);
     ASSERT_EQ(InstrWrite(PMeter2_handle, "SIM:MUTE ON"), 0);
