@@ -84,6 +84,11 @@ bool ReadUserFile(const std::filesystem::path &path, std::vector<UserRecord> &re
  * followed. */
 bool WriteUserRecords(const std::filesystem::path &path, const std::vector<UserRecord> &records,
                       std::string *why = nullptr);
+/* Opens one of the station's files for writing (created with the mode when missing, the flags
+ * added to the open), refusing a symbolic link or anything but a regular file in its place; the
+ * descriptor, or -1 with the reason in *why when given. */
+int OpenStationFileForWriting(const std::filesystem::path &path, int flags, unsigned mode,
+                              std::string *why = nullptr);
 /* A record with zero-filled fields, the name and the already scrambled password cut to fit. */
 UserRecord MakeUserRecord(const std::string &name, const std::string &scrambledPassword, int level);
 

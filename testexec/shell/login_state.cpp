@@ -8,9 +8,11 @@
 #include "ui/userint.h"
 #include "util/utility.h"
 
+#include <cerrno>
 #include <cstring>
-#include <fstream>
+#include <fcntl.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace {
 
@@ -43,11 +45,21 @@ bool EnterProgramFolder() {
 }
 
 bool AppendLoginLog(const std::string &name) {
-    std::ofstream log(LoginLogPath(), std::ios::app | std::ios::binary);
-    if (!log)
+    const int fd = OpenStationFileForWriting(LoginLogPath(), O_APPEND, 0666);
+    if (fd < 0)
         return false;
-    log << name << ',' << DateStr() << ',' << TimeStr() << '\n';
-    return static_cast<bool>(log.flush());
+    const std::string line = name + ',' + DateStr() + ',' + TimeStr() + '\n';
+    std::size_t done = 0;
+    while (done < line.size()) {
+        const ssize_t written = ::write(fd, line.data() + done, line.size() - done);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            break;
+        done += static_cast<std::size_t>(written);
+    }
+    ::close(fd);
+    return done == line.size();
 }
 
 } // namespace login

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 static_assert(sizeof(UserRecord) == 56, "a user record is 56 bytes on disk");
 
@@ -135,6 +136,24 @@ bool Refuse(std::string *why, std::string reason) {
 
 } // namespace
 
+int OpenStationFileForWriting(const std::filesystem::path &path, int flags, unsigned mode, std::string *why) {
+    // A link in place of the file is never followed: writing through it would change (and
+    // take the mode of) whatever file it points at.
+    FileDescriptor file{
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | flags, mode)};
+    if (file.fd < 0) {
+        Refuse(why, errno == ELOOP ? "it is a symbolic link, which the station does not follow"
+                                   : std::strerror(errno));
+        return -1;
+    }
+    struct stat info {};
+    if (::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        Refuse(why, "it is not a regular file");
+        return -1;
+    }
+    return std::exchange(file.fd, -1);
+}
+
 bool WriteUserRecords(const std::filesystem::path &path, const std::vector<UserRecord> &records,
                       std::string *why) {
     std::string bytes;
@@ -147,16 +166,9 @@ bool WriteUserRecords(const std::filesystem::path &path, const std::vector<UserR
             raw[kLevelOffset + i] = static_cast<char>((level >> (8 * i)) & 0xFF);
         bytes.append(raw.data(), raw.size());
     }
-    // A link in place of the file is never followed: writing through it would change (and
-    // take the mode of) whatever file it points at.
-    FileDescriptor file{
-        ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, S_IRUSR | S_IWUSR)};
+    FileDescriptor file{OpenStationFileForWriting(path, 0, S_IRUSR | S_IWUSR, why)};
     if (file.fd < 0)
-        return Refuse(why, errno == ELOOP ? "it is a symbolic link, which the station does not follow"
-                                          : std::strerror(errno));
-    struct stat info {};
-    if (::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode))
-        return Refuse(why, "it is not a regular file");
+        return false;
     // The file holds the scrambled passwords, which the key in the program unscrambles: only
     // the station's own account may read it.
     if (::fchmod(file.fd, S_IRUSR | S_IWUSR) != 0)

@@ -242,6 +242,19 @@ TEST_F(LoginTest, RelativeUserFolderStandsUnderTheStationRootAndAnUnwritableLogD
     EXPECT_EQ(folder(), home.path() / "station");
 }
 
+TEST_F(LoginTest, ALinkInPlaceOfTheLoginLogIsNotWrittenThrough) {
+    writeUsers({{"1234", "pw", 2}});
+    const std::filesystem::path target = home.path() / "elsewhere.txt";
+    testsupport::WriteFileBytes(target.string(), "not a log\n");
+    std::filesystem::create_symlink(target, login::LoginLogPath());
+    OperatorScript script;
+    script.Then([] { EnterLogin("1234", "pw"); });
+    EXPECT_EQ(GetLoginInformation(), 0);
+    EXPECT_EQ(gLoginLevel, 2);
+    EXPECT_EQ(testsupport::ReadFileBytes(target.string()), "not a log\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(login::LoginLogPath()));
+}
+
 TEST_F(LoginTest, WithoutItsPanelFileTheLoginChangesNothing) {
     LOGIN_UIR_NAME = (home.path() / "txloginu.uir").string();
     EXPECT_EQ(RunLoginPanel(1), UIE_FILE_NOT_FOUND);
