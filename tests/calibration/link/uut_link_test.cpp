@@ -213,6 +213,31 @@ TEST_F(UutLinkTest, ErrorReplyShowsFailureAndLeavesTheFlagArmed) {
     EXPECT_EQ(Meas_index, 0);
 }
 
+// A store command's answer is read: the prompt confirms it, an error reply before the prompt
+// refuses it (an earlier line's error reply is not taken for it), and no answer is reported.
+TEST_F(UutLinkTest, StoreCommandsReadTheInstrumentsAnswer) {
+    Start();
+    LogIn();
+    PopupResponder popups;
+    popups.Ok().Ok().Ok();
+    ASSERT_EQ(transmit_uut(handle, "no_such_command"), 0);
+    std::string answer = "none";
+    EXPECT_EQ(store_uut(handle, "rfgen_cal_lvl save", 0.1, &answer), kUutReplyOk);
+    EXPECT_EQ(popups.Count(), 1u);
+    EXPECT_EQ(answer, "none");
+
+    testsupport::InstrumentShellCommand(sim->port("shell"), "sim::set reply refuse rfgen_cal_lvl save");
+    EXPECT_EQ(store_uut(handle, "rfgen_cal_lvl save", 0.1, &answer), kUutRefused);
+    EXPECT_EQ(answer, "Error: calibration memory is write-protected");
+    EXPECT_EQ(popups.Count(), 2u);
+    EXPECT_EQ(popups.Last().text, "Error returned from UUT");
+
+    EXPECT_EQ(store_uut(0, "rfgen_cal_lvl save", 0.1, &answer), kUutSendFailed);
+    EXPECT_EQ(popups.Last().text, "TCP write error!");
+    testsupport::InstrumentShellCommand(sim->port("shell"), "sim::set reply silent rfgen_cal_lvl save");
+    EXPECT_EQ(store_uut(handle, "rfgen_cal_lvl save", 0.1, &answer), kUutNoReply);
+}
+
 TEST_F(UutLinkTest, LateReplyEndsTheShortenedWaitAndMissingReplyIsReported) {
     Start({"--reply-delay", "0.3"});
     LogIn();
