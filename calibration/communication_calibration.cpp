@@ -3,6 +3,8 @@
 // sequences, the data callback that parses replies, and the query helper.
 #include "communication_calibration.h"
 
+#include "uut_line_assembler.h"
+
 #include "settings/settings.h"
 #include "tcp/tcpsupp.h"
 #include "ui/userint.h"
@@ -34,7 +36,10 @@ int error_return = 0;
 
 namespace {
 
-std::string lastReply; // text of the last reply an armed flag took
+UutLineAssembler lines;         // what the instrument sent, made into lines
+std::string lastReply;          // text of the last reply an armed flag took (or the start of one)
+std::vector<double> lastFields; // the numbers the parse read from it
+UutReplyOutcome lastOutcome = UutReplyOutcome::Ignored;
 long linesSent = 0;    // command lines written to the instrument
 long promptsSeen = 0;  // prompts ("% ") it answered with, one per line it executed
 long errorReplies = 0; // error replies ("Error: ...") it answered with
@@ -99,6 +104,27 @@ void AwaitAnswer(long prompts, long errors, std::chrono::steady_clock::time_poin
     }
 }
 
+// One whole line of the instrument's output, parsed against the armed flags. The parser's size
+// classes count a reply as the instrument sends it: the line, its line end and the prompt
+// that follows.
+void ParseLine(const std::string &line) {
+    UutReplyState state = CaptureReplyState();
+    std::vector<double> fields;
+    const std::string reply = line + "% ";
+    UutReplyOutcome outcome = ParseUutReply(reply.data(), reply.size(), state, &fields);
+    StoreReplyState(state);
+    if (outcome == UutReplyOutcome::Accepted || outcome == UutReplyOutcome::Unreadable) {
+        lastReply = line;
+        lastFields = outcome == UutReplyOutcome::Accepted ? fields : std::vector<double>();
+        lastOutcome = outcome;
+    }
+    if (outcome == UutReplyOutcome::ErrorReply) {
+        NoteErrorReply(line);
+        MessagePopup("Failure", "Error returned from UUT");
+    }
+}
+
+// A read gives whatever part of the output has come; a reply is parsed once its line end has.
 void ReadReply(unsigned int conversation) {
     std::vector<char> buffer(kReadBuffer);
     int n = ClientTCPRead(conversation, buffer.data(), kReadMax, kReadTimeoutMs);
@@ -108,15 +134,9 @@ void ReadReply(unsigned int conversation) {
     }
     buffer[static_cast<size_t>(n)] = '\0';
     promptsSeen += CountUutPrompts(buffer.data(), static_cast<size_t>(n));
-    UutReplyState state = CaptureReplyState();
-    UutReplyOutcome outcome = ParseUutReply(buffer.data(), static_cast<size_t>(n), state);
-    StoreReplyState(state);
-    if (outcome == UutReplyOutcome::Accepted)
-        lastReply.assign(buffer.data(), static_cast<size_t>(n));
-    if (outcome == UutReplyOutcome::ErrorReply) {
-        NoteErrorReply(std::string_view(buffer.data(), static_cast<size_t>(n)));
-        MessagePopup("Failure", "Error returned from UUT");
-    }
+    lines.Add(buffer.data(), static_cast<size_t>(n));
+    for (std::string line; lines.NextLine(&line);)
+        ParseLine(line);
 }
 
 // Sends one line and waits the given seconds, then lets replies be parsed. -1 when the line
@@ -180,6 +200,7 @@ int noecho2(unsigned int conversation) {
 
 int init_comm(unsigned int conversation) {
     linesSent = promptsSeen = 0; // a new conversation: nothing of an earlier one is awaited
+    lines.Reset();
     if (SendAndSettle(conversation, "Master\n", 1.0) != 0 || SendAndSettle(conversation, "\n", 1.0) != 0 ||
         SendAndSettle(conversation, "\n", 1.0) != 0)
         return -1;
@@ -207,6 +228,7 @@ void drop_uut(unsigned int conversation) {
 int ClientCallback(unsigned int conversation, int xType, int /*errCode*/, void * /*callbackData*/) {
     switch (xType) {
     case TCP_DISCONNECT:
+        lines.Reset();
         DisconnectFromTCPServer(conversation);
         MessagePopup("TCP Client", "Server has closed connection!");
         break;
@@ -221,6 +243,10 @@ int ClientCallback(unsigned int conversation, int xType, int /*errCode*/, void *
 
 const std::string &LastUutReply() {
     return lastReply;
+}
+
+const std::vector<double> &LastUutFields() {
+    return lastFields;
 }
 
 int send_query_uut(unsigned int conversation, int *flag, const char *command, double waitSeconds) {
@@ -254,17 +280,25 @@ int await_reply_uut(int *flag, double waitSeconds) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
         ProcessSystemEvents();
     }
-    return *flag ? kUutNoReply : kUutReplyOk;
+    if (*flag)
+        return kUutNoReply;
+    return lastOutcome == UutReplyOutcome::Unreadable ? kUutUnreadable : kUutReplyOk;
 }
 
 int query_uut(unsigned int conversation, int *flag, const char *command, double waitSeconds) {
     if (send_query_uut(conversation, flag, command, waitSeconds) != kUutReplyOk)
         return kUutSendFailed;
-    if (await_reply_uut(flag, waitSeconds) != kUutReplyOk) {
-        *flag = 0; // a late reply cannot answer a later query
+    const int status = await_reply_uut(flag, waitSeconds);
+    if (status != kUutNoReply)
+        return status;
+    *flag = 0; // a late reply cannot answer a later query
+    if (!lines.HasPartial())
         return kUutNoReply;
-    }
-    return kUutReplyOk;
+    // Part of the reply came, its line end did not: none of it is taken, not even its rest.
+    lastReply = lines.Partial();
+    lastFields.clear();
+    lines.DropPartial();
+    return kUutCutShort;
 }
 
 int store_uut(unsigned int conversation, const char *command, double waitSeconds, std::string *answer) {

@@ -7,6 +7,7 @@
 #include "uut_reply_parser.h"
 
 #include <string>
+#include <vector>
 
 // ---- link state -------------------------------------------------------------------
 extern unsigned int handle;  // conversation handle of the link; 0 = never opened
@@ -66,18 +67,23 @@ enum UutQueryStatus {
     kUutNoReply = -1,    // no accepted reply within the wait; the flag was disarmed
     kUutSendFailed = -2, // the command did not go out; the flag was disarmed
     kUutRefused = -3,    // the instrument answered the command with an error reply
+    kUutCutShort = -4,   // the reply's line end had not come when the wait ended; nothing of it
+                         // was taken (its rest is dropped when it comes); the flag was disarmed
+    kUutUnreadable = -5, // the reply came but a field the flag reads is not a finite number
 };
 // Arms *flag, sends the command, processes events, waits waitSeconds and
-// processes events again. Replies still pending from earlier commands are
-// parsed first, while no flag is armed. When the flag is still armed after the
-// wait it is disarmed, so a late reply cannot answer a later query.
+// processes events again; a reply counts once its line end has come. Replies
+// still pending from earlier commands are parsed first, while no flag is armed.
+// When the flag is still armed after the wait it is disarmed, so a late reply
+// cannot answer a later query.
 int query_uut(unsigned int handle, int *flag, const char *command, double waitSeconds);
 // The two halves of query_uut, for a poll that leaves a late reply to a later wait.
 // send_query_uut arms *flag and sends the command after the replies still pending from
 // earlier commands: kUutReplyOk, or kUutSendFailed with the flag disarmed.
 int send_query_uut(unsigned int handle, int *flag, const char *command, double waitSeconds);
 // await_reply_uut processes events, waits waitSeconds and processes events again: kUutReplyOk
-// when the flag took a reply, otherwise kUutNoReply with the flag still armed.
+// or kUutUnreadable when the flag took a whole reply, otherwise kUutNoReply with the flag
+// still armed.
 int await_reply_uut(int *flag, double waitSeconds);
 // Longest wait (unscaled seconds) for the instrument's answer to a command that stores a
 // calibration, counted from the send.
@@ -91,6 +97,9 @@ constexpr double kUutStoreAnswerLimit = 5.0;
 // instrument took the command; kUutRefused with the error reply in *answer; kUutNoReply when
 // it did not answer; kUutSendFailed.
 int store_uut(unsigned int handle, const char *command, double waitSeconds, std::string *answer);
-// Text of the last reply that an armed flag took, so that a procedure can check that the
-// reply holds the fields it needs (the reply values cannot tell a missing field from 0).
+// Text of the last reply that an armed flag took (after kUutCutShort: the part that came),
+// for the messages that quote it.
 const std::string &LastUutReply();
+// The numbers the parse read from that reply, in reply order (empty unless it was accepted):
+// exactly the values it stored in the reply variables.
+const std::vector<double> &LastUutFields();

@@ -91,7 +91,7 @@ bool ReadInternalSerial(int *internal, std::string *error) {
                  LastUutReply().substr(0, LastUutReply().find_first_of("\r\n")) + "\".";
         return false;
     }
-    *internal = Meas_index;
+    *internal = static_cast<int>(numbers[0]); // Meas_index, as the reply's one parse gave it
     return true;
 }
 

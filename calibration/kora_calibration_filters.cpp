@@ -188,12 +188,15 @@ int Trace_Response(double centreHz, double spanHz, double dropDb, int mode, std:
     if (std::string problem = QueryNumbers(&want_trace_data, "Analyzer trace", 0.5, 1, &numbers);
         !problem.empty())
         return fail(problem);
-    const int n = static_cast<int>(numbers[0]);
-    if (numbers[0] != n || n < 2 || n > kMaxTracePoints || static_cast<int>(numbers.size()) < n + 1)
+    // The point count, checked while it is a number, then the points the same parse stored.
+    const double count = numbers[0];
+    if (!(count >= 2 && count <= kMaxTracePoints) || count != std::floor(count) ||
+        numbers.size() < static_cast<size_t>(count) + 1)
         return fail("The instrument's reply to \"Analyzer trace\" cannot be read as a trace.");
+    const int n = static_cast<int>(count);
     if (mode != 0 && mode != 1)
         return 0;
-    std::vector<double> t(SpecAmpData + 1, SpecAmpData + 1 + n);
+    std::vector<double> t(numbers.begin() + 1, numbers.begin() + 1 + n);
     const double low = centreHz - spanHz / 2.0;
     int peak = 0; // over the first N - 1 points: the last takes no part
     for (int i = 1; i < n - 1; ++i)

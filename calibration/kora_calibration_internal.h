@@ -11,19 +11,22 @@
 // a message naming the meter in *error, when any reading failed.
 bool MeasureMeter(int times, double *reading, std::string *error);
 
-// The numbers of a reply of the instrument: its fields split at blanks, percent signs (the
-// prompt) and line ends. False when a field is not wholly a number.
-bool ReplyNumbers(const std::string &reply, std::vector<double> *numbers);
-
 // Sends a query to the instrument and waits for its reply: "" when a whole reply (its line
-// end came with it) holding at least `fields` numbers arrived, with the numbers in *numbers;
-// otherwise a message naming the command (not sent, no reply, a reply cut short or one that
-// is not numbers).
+// end came) holding at least `fields` numbers arrived, with the numbers the link's parse read
+// from it (the values it stored in the reply variables) in *numbers; otherwise a message
+// naming the command and quoting the reply (not sent, no reply, a reply cut short, or one
+// with a field that is not a finite number).
 std::string QueryNumbers(int *flag, const std::string &command, double waitSeconds, size_t fields,
                          std::vector<double> *numbers);
-// The check of QueryNumbers on the last reply a flag took, the reply to command: "" with the
+// The check of QueryNumbers on the last reply a flag took, the reply to command, given the
+// status the link's wait ended with (kUutReplyOk, kUutUnreadable or kUutCutShort): "" with the
 // numbers in *numbers, or a message naming the command (a reply cut short or not numbers).
-std::string ReplyNumbersTo(const std::string &command, size_t fields, std::vector<double> *numbers);
+std::string ReplyNumbersTo(const std::string &command, int status, size_t fields,
+                           std::vector<double> *numbers);
+
+// The last reply of the instrument as messages quote it: its fields, a long one (a trace) cut
+// after its start.
+std::string QuotedUutReply();
 
 // Allocates the step's output text (size bytes, the engine frees it) holding text.
 void SetOutputText(TXTestData *data, const char *text, size_t size = 200);

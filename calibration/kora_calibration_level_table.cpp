@@ -186,14 +186,20 @@ int SearchPoint(int point, int dac, std::string *error) {
     SearchSteps steps = StepsFor(point);
     const double w = steps.window + kReadingEpsilon;
 
-    // The reply to the point query puts the point's target level into the first element of
-    // Meas_cal_pow; without a whole reply there is no target (the value there is an older one).
+    // The reply to the point query holds the point, its DAC value and its target level (the
+    // parse puts the level into the first element of Meas_cal_pow); without a whole, readable
+    // reply for this point there is no target (the value there is an older one).
     std::vector<double> fields;
-    *error = QueryNumbers(&want_measurement, "rfgen_cal_lvl " + std::to_string(point), 1.0, kPointReplyFields,
-                          &fields);
+    const std::string query = "rfgen_cal_lvl " + std::to_string(point);
+    *error = QueryNumbers(&want_measurement, query, 1.0, kPointReplyFields, &fields);
     if (!error->empty())
         return kNotMeasured;
-    const double target = Meas_cal_pow[0];
+    if (fields[0] != point) {
+        *error =
+            "The instrument's reply to \"" + query + "\" is for another point: \"" + QuotedUutReply() + "\".";
+        return kNotMeasured;
+    }
+    const double target = fields[2];
     const std::string targetText = LevelText(target);
 
     double reading = 0.0;
@@ -227,7 +233,7 @@ int SearchPoint(int point, int dac, std::string *error) {
     }
     if (point >= 0 && point < kLevelPoints) {
         Level_cal_DAC[point] = dac;
-        Level_cal_values[point] = Meas_cal_pow[0];
+        Level_cal_values[point] = target;
     }
     return 0;
 }

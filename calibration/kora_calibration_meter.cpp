@@ -5,10 +5,7 @@
 #include "instr/hpe4418.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <locale.h>
 
 bool MeasureMeter(int times, double *reading, std::string *error) {
     for (int i = 0; i < times; ++i) {
@@ -22,24 +19,6 @@ bool MeasureMeter(int times, double *reading, std::string *error) {
             return false;
         }
         *reading = value;
-    }
-    return true;
-}
-
-bool ReplyNumbers(const std::string &reply, std::vector<double> *numbers) {
-    numbers->clear();
-    size_t pos = 0;
-    while ((pos = reply.find_first_not_of(" %\r\n\t", pos)) != std::string::npos) {
-        size_t end = reply.find_first_of(" %\r\n\t", pos);
-        std::string field = reply.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
-        char *stop = nullptr;
-        errno = 0;
-        static locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(0));
-        double value = strtod_l(field.c_str(), &stop, cLocale); // replies use the C notation
-        if (stop == field.c_str() || *stop != '\0' || errno == ERANGE)
-            return false;
-        numbers->push_back(value);
-        pos = end;
     }
     return true;
 }
@@ -101,6 +80,17 @@ std::string NotMeasuredOn(const std::string *measuredFor, int count, const std::
     return missing;
 }
 
+std::string QuotedUutReply() {
+    const std::string &reply = LastUutReply();
+    size_t first = reply.find_first_not_of(" %\r\n\t");
+    size_t last = reply.find_last_not_of(" %\r\n\t");
+    constexpr size_t kQuoted = 60;
+    std::string fields = first == std::string::npos ? "" : reply.substr(first, last - first + 1);
+    if (fields.size() > kQuoted)
+        fields = fields.substr(0, kQuoted) + "...";
+    return fields;
+}
+
 std::string QueryNumbers(int *flag, const std::string &command, double waitSeconds, size_t fields,
                          std::vector<double> *numbers) {
     numbers->clear();
@@ -109,24 +99,17 @@ std::string QueryNumbers(int *flag, const std::string &command, double waitSecon
         return "The command \"" + command + "\" could not be sent to the instrument.";
     if (status == kUutNoReply)
         return "No reply from the instrument to \"" + command + "\".";
-    return ReplyNumbersTo(command, fields, numbers);
+    return ReplyNumbersTo(command, status, fields, numbers);
 }
 
-std::string ReplyNumbersTo(const std::string &command, size_t fields, std::vector<double> *numbers) {
+std::string ReplyNumbersTo(const std::string &command, int status, size_t fields,
+                           std::vector<double> *numbers) {
     numbers->clear();
-    const std::string &reply = LastUutReply();
-    size_t first = reply.find_first_not_of(" %\r\n\t");
-    size_t last = reply.find_last_not_of(" %\r\n\t");
-    // The reply as the message quotes it: its fields, a long one (a trace) cut after its start.
-    constexpr size_t kQuoted = 60;
-    std::string fieldsText = first == std::string::npos ? "" : reply.substr(first, last - first + 1);
-    if (fieldsText.size() > kQuoted)
-        fieldsText = fieldsText.substr(0, kQuoted) + "...";
-    // The instrument ends every answer with a line end: a reply without one after its last
-    // field is the first piece of an answer whose rest came after the wait.
-    if (first != std::string::npos && reply.find('\n', last) == std::string::npos)
+    const std::string fieldsText = QuotedUutReply();
+    if (status == kUutCutShort)
         return "The instrument's reply to \"" + command + "\" was cut short: \"" + fieldsText + "\".";
-    if (!ReplyNumbers(reply, numbers) || numbers->size() < fields)
+    if (status != kUutReplyOk || LastUutFields().size() < fields)
         return "The instrument's reply to \"" + command + "\" cannot be read: \"" + fieldsText + "\".";
+    *numbers = LastUutFields();
     return {};
 }

@@ -276,8 +276,8 @@ void RunReceiverPoint(const ReceiverInput &input, TXTestData *data) {
         return FailStep(data, problem);
     if (numbers[0] != point.index)
         return FailStep(data, "The instrument's reply to \"" + query + "\" is for another point: \"" +
-                                  LastUutReply() + "\".");
-    double value = anlz_level;
+                                  QuotedUutReply() + "\".");
+    double value = numbers[2]; // anlz_level, as the reply's one parse gave it
 
     const bool ifGainPoint = input.ant && (point.mhz == 1.0 || point.mhz == 5.0 || point.mhz == 10.0);
     Window window{input.target - kWindowStep, input.target + kWindowStep};

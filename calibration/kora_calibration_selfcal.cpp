@@ -91,10 +91,11 @@ bool PollSelfCal(int panel, int *code, std::string *stateText, std::string *erro
             *error = std::string("The command \"") + kStateQuery + "\" could not be sent to the instrument.";
             return false;
         }
-        awaiting = await_reply_uut(&want_date, kPollWait) != kUutReplyOk;
+        const int status = await_reply_uut(&want_date, kPollWait);
+        awaiting = status == kUutNoReply;
         std::vector<double> numbers;
         if (!awaiting) {
-            if (std::string problem = ReplyNumbersTo(kStateQuery, 1, &numbers); !problem.empty()) {
+            if (std::string problem = ReplyNumbersTo(kStateQuery, status, 1, &numbers); !problem.empty()) {
                 *error = problem;
                 return false;
             }

@@ -1,171 +1,225 @@
-// Field rules of the instrument's replies. Fields are split the way the
-// instrument's shell output has always been read: the first field ends at a
-// blank, a percent sign (the shell's prompt) or a line feed, later fields only
-// at a blank or a percent sign - except in a multi-row reply, where line feeds
-// separate every field. Leading separators are skipped.
+// Field rules of the instrument's replies: fields end at blanks, tabs, percent signs (the
+// shell's prompt) and line ends; leading separators are skipped. Every field a reply flag
+// reads must be a finite decimal number (an integer field one that fits an int): a reply with
+// another field is unreadable and changes no reply value, so a value is never half taken
+// from one reply and half left from an earlier one.
 #include "uut_reply_parser.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <locale.h>
-#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
-constexpr const char *kFirstFieldEnds = " %\n";
-constexpr const char *kFieldEnds = " %";
-constexpr const char *kRowFieldEnds = " %\n";
-constexpr const char *kErrorFieldEnds = " %,";
+constexpr const char *kFieldEnds = " \t%\r\n";
+constexpr const char *kErrorFieldEnds = " \t%,\r\n";
 constexpr std::string_view kErrorToken = "Error:";
 
-// Successive fields of a text, the first with its own separators.
-class Fields {
-  public:
-    Fields(std::string_view text, const char *firstEnds, const char *laterEnds)
-        : text_(text), firstEnds_(firstEnds), laterEnds_(laterEnds) {}
-
-    std::optional<std::string> Next() {
-        const char *ends = first_ ? firstEnds_ : laterEnds_;
-        first_ = false;
-        size_t start = text_.find_first_not_of(ends, pos_);
-        if (start == std::string_view::npos) {
-            pos_ = text_.size();
-            return std::nullopt;
-        }
-        size_t end = text_.find_first_of(ends, start);
+std::vector<std::string_view> SplitFields(std::string_view text, const char *ends) {
+    std::vector<std::string_view> fields;
+    size_t pos = 0;
+    while ((pos = text.find_first_not_of(ends, pos)) != std::string_view::npos) {
+        size_t end = text.find_first_of(ends, pos);
         if (end == std::string_view::npos)
-            end = text_.size();
-        pos_ = end < text_.size() ? end + 1 : end; // the separator is used up
-        return std::string(text_.substr(start, end - start));
+            end = text.size();
+        fields.push_back(text.substr(pos, end - pos));
+        pos = end;
     }
-
-  private:
-    std::string_view text_;
-    const char *firstEnds_;
-    const char *laterEnds_;
-    size_t pos_ = 0;
-    bool first_ = true;
-};
-
-// Leading decimal integer of a field (white space and a sign allowed), 0 when
-// there is none; values beyond int are held at its limits.
-int ToInt(const std::string &field) {
-    long value = std::strtol(field.c_str(), nullptr, 10);
-    if (value > INT_MAX)
-        return INT_MAX;
-    if (value < INT_MIN)
-        return INT_MIN;
-    return static_cast<int>(value);
+    return fields;
 }
 
-// Leading decimal number of a field, read with the C conventions whatever the
-// process locale is; 0 when there is none.
-double ToDouble(const std::string &field) {
+size_t SkipDigits(std::string_view text, size_t i) {
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+        ++i;
+    return i;
+}
+
+// A field that is wholly a decimal number (sign, digits with an optional point, an optional
+// exponent) of finite value; "nan", "inf", hexadecimal and out-of-range texts are not.
+bool ToNumber(std::string_view field, double *value) {
+    size_t i = field.empty() || (field[0] != '+' && field[0] != '-') ? 0 : 1;
+    size_t mantissa = SkipDigits(field, i);
+    size_t digits = mantissa - i;
+    i = mantissa;
+    if (i < field.size() && field[i] == '.') {
+        size_t fraction = SkipDigits(field, i + 1);
+        digits += fraction - i - 1;
+        i = fraction;
+    }
+    if (digits == 0)
+        return false;
+    if (i < field.size() && (field[i] == 'e' || field[i] == 'E')) {
+        size_t sign = i + 1 < field.size() && (field[i + 1] == '+' || field[i + 1] == '-') ? i + 2 : i + 1;
+        size_t exponent = SkipDigits(field, sign);
+        if (exponent == sign)
+            return false;
+        i = exponent;
+    }
+    if (i != field.size())
+        return false;
     static locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(0));
-    return strtod_l(field.c_str(), nullptr, cLocale);
+    const std::string text(field);
+    errno = 0;
+    double v = strtod_l(text.c_str(), nullptr, cLocale); // replies use the C notation
+    if (errno == ERANGE || !std::isfinite(v))
+        return false;
+    *value = v;
+    return true;
+}
+
+bool ToInt(std::string_view field, int *value) {
+    double v = 0.0;
+    if (!ToNumber(field, &v) || v != std::floor(v) || v < INT_MIN || v > INT_MAX)
+        return false;
+    *value = static_cast<int>(v);
+    return true;
 }
 
 bool IsErrorReply(std::string_view text) {
-    Fields fields(text, kErrorFieldEnds, kErrorFieldEnds);
-    std::optional<std::string> first = fields.Next();
-    return first && *first == kErrorToken;
+    std::vector<std::string_view> fields = SplitFields(text, kErrorFieldEnds);
+    return !fields.empty() && fields[0] == kErrorToken;
 }
 
-void ParseAnlzCal(std::string_view text, UutReplyState &s) {
-    Fields fields(text, kFirstFieldEnds, kFieldEnds);
-    if (!fields.Next())
-        return;
-    if (auto freq = fields.Next())
-        s.cal_freq = ToDouble(*freq);
-    else
-        return;
-    if (auto level = fields.Next())
-        s.anlz_level = ToDouble(*level);
-}
-
-void ParseTrace(std::string_view text, UutReplyState &s) {
-    Fields fields(text, kFirstFieldEnds, kFieldEnds);
-    for (int i = 0; i < kUutTraceStored; ++i) {
-        std::optional<std::string> value = fields.Next();
-        if (!value)
-            return;
-        s.SpecAmpData[i] = ToDouble(*value);
+// The numbers of the first `count` fields (all of them when count is 0); false when one is
+// not a number.
+bool Numbers(const std::vector<std::string_view> &fields, size_t count, std::vector<double> *numbers) {
+    numbers->clear();
+    const size_t n = count == 0 ? fields.size() : std::min(count, fields.size());
+    for (size_t i = 0; i < n; ++i) {
+        double v = 0.0;
+        if (!ToNumber(fields[i], &v))
+            return false;
+        numbers->push_back(v);
     }
+    return true;
 }
 
-void ParseSingleRow(std::string_view text, UutReplyState &s) {
-    Fields fields(text, kFirstFieldEnds, kFieldEnds);
-    std::optional<std::string> index = fields.Next();
-    if (!index)
-        return;
-    s.Meas_index = ToInt(*index);
-    std::optional<std::string> dac = fields.Next();
-    if (!dac)
-        return;
-    s.Meas_DAC[0] = ToInt(*dac);
-    if (auto level = fields.Next())
-        s.Meas_cal_pow[0] = ToDouble(*level);
+// Integer conversion of the numbers at the given positions (those the reply has).
+bool IntsAt(const std::vector<std::string_view> &fields, std::initializer_list<size_t> positions,
+            std::vector<int> *ints) {
+    ints->clear();
+    for (size_t position : positions) {
+        if (position >= fields.size())
+            break;
+        int v = 0;
+        if (!ToInt(fields[position], &v))
+            return false;
+        ints->push_back(v);
+    }
+    return true;
 }
 
-// Triplets of index, DAC value and level fill rows 1 to 15, then row 1 again.
-void ParseMultiRow(std::string_view text, UutReplyState &s) {
-    Fields fields(text, kRowFieldEnds, kRowFieldEnds);
+// Field 1 (the entry's index) is not kept, field 2 is the frequency, field 3 the correction;
+// further fields are not read; a missing field leaves its value.
+bool ParseAnlzCal(const std::vector<std::string_view> &fields, UutReplyState &s,
+                  std::vector<double> *numbers) {
+    if (!Numbers(fields, 3, numbers))
+        return false;
+    if (numbers->size() > 1)
+        s.cal_freq = (*numbers)[1];
+    if (numbers->size() > 2)
+        s.anlz_level = (*numbers)[2];
+    return true;
+}
+
+bool ParseTrace(const std::vector<std::string_view> &fields, UutReplyState &s, std::vector<double> *numbers) {
+    if (!Numbers(fields, kUutTraceStored, numbers))
+        return false;
+    std::copy(numbers->begin(), numbers->end(), s.SpecAmpData);
+    return true;
+}
+
+bool ParseDate(const std::vector<std::string_view> &fields, UutReplyState &s, std::vector<double> *numbers) {
+    std::vector<int> ints;
+    if (!Numbers(fields, 1, numbers) || !IntsAt(fields, {0}, &ints))
+        return false;
+    if (!ints.empty())
+        s.Meas_index = ints[0];
+    return true;
+}
+
+bool ParseSingleRow(const std::vector<std::string_view> &fields, UutReplyState &s,
+                    std::vector<double> *numbers) {
+    std::vector<int> ints;
+    if (!Numbers(fields, 3, numbers) || !IntsAt(fields, {0, 1}, &ints))
+        return false;
+    if (ints.size() > 0)
+        s.Meas_index = ints[0];
+    if (ints.size() > 1)
+        s.Meas_DAC[0] = ints[1];
+    if (numbers->size() > 2)
+        s.Meas_cal_pow[0] = (*numbers)[2];
+    return true;
+}
+
+// Triplets of index, DAC value and level fill rows 1 to 15, then row 1 again; the index is not
+// kept, an incomplete last triplet stores what it has.
+bool ParseMultiRow(const std::vector<std::string_view> &fields, UutReplyState &s,
+                   std::vector<double> *numbers) {
+    if (!Numbers(fields, 0, numbers))
+        return false;
+    std::vector<int> dac(fields.size());
+    for (size_t i = 1; i < fields.size(); i += 3)
+        if (!ToInt(fields[i], &dac[i]))
+            return false;
     int row = 1;
-    for (;;) {
-        if (!fields.Next()) // the index field is not kept
-            return;
-        std::optional<std::string> dac = fields.Next();
-        if (!dac)
-            return;
-        s.Meas_DAC[row] = ToInt(*dac);
-        std::optional<std::string> level = fields.Next();
-        if (!level)
-            return;
-        s.Meas_cal_pow[row] = ToDouble(*level);
+    for (size_t i = 0; i + 1 < fields.size(); i += 3) {
+        s.Meas_DAC[row] = dac[i + 1];
+        if (i + 2 >= fields.size())
+            break;
+        s.Meas_cal_pow[row] = (*numbers)[i + 2];
         row = row == kUutMultiRowLast ? 1 : row + 1;
     }
+    return true;
 }
 
 } // namespace
 
-UutReplyOutcome ParseUutReply(const char *bytes, size_t n, UutReplyState &s) {
+UutReplyOutcome ParseUutReply(const char *bytes, size_t n, UutReplyState &s, std::vector<double> *fieldsOut) {
     std::string_view text(bytes, bytes == nullptr ? 0 : strnlen(bytes, n));
     if (IsErrorReply(text)) {
         s.error_return = 1;
         return UutReplyOutcome::ErrorReply;
     }
-    bool accepted = false;
-    if (s.want_anlz_cal) {
-        ParseAnlzCal(text, s);
-        s.want_anlz_cal = 0;
-        accepted = true;
+    const std::vector<std::string_view> fields = SplitFields(text, kFieldEnds);
+    UutReplyState next = s; // taken over only when every flag that took the reply could read it
+    std::vector<double> numbers;
+    bool taken = false;
+    bool readable = true;
+    auto serve = [&](int &flag, bool fits, auto parse) {
+        if (!flag || !fits)
+            return;
+        flag = 0;
+        taken = true;
+        readable = parse(fields, next, &numbers) && readable;
+    };
+    serve(next.want_anlz_cal, true, ParseAnlzCal);
+    serve(next.want_trace_data, true, ParseTrace);
+    serve(next.want_date, n < 20, ParseDate);
+    serve(next.want_measurement, n >= 5 && n <= 19, ParseSingleRow);
+    serve(next.want_measurement, n > 20, ParseMultiRow);
+    if (!taken)
+        return UutReplyOutcome::Ignored;
+    if (!readable) {
+        // The flags are cleared (the reply came), the values stay as they were.
+        s.want_anlz_cal = next.want_anlz_cal;
+        s.want_trace_data = next.want_trace_data;
+        s.want_date = next.want_date;
+        s.want_measurement = next.want_measurement;
+        return UutReplyOutcome::Unreadable;
     }
-    if (s.want_trace_data) {
-        ParseTrace(text, s);
-        s.want_trace_data = 0;
-        accepted = true;
-    }
-    if (s.want_date && n < 20) {
-        Fields fields(text, kFirstFieldEnds, kFieldEnds);
-        if (auto code = fields.Next())
-            s.Meas_index = ToInt(*code);
-        s.want_date = 0;
-        accepted = true;
-    }
-    if (s.want_measurement && n >= 5 && n <= 19) {
-        ParseSingleRow(text, s);
-        s.want_measurement = 0;
-        accepted = true;
-    }
-    if (s.want_measurement && n > 20) {
-        ParseMultiRow(text, s);
-        s.want_measurement = 0;
-        accepted = true;
-    }
-    return accepted ? UutReplyOutcome::Accepted : UutReplyOutcome::Ignored;
+    s = next;
+    if (fieldsOut)
+        *fieldsOut = numbers;
+    return UutReplyOutcome::Accepted;
 }
 
 long CountUutPrompts(const char *bytes, size_t n) {

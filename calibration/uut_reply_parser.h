@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 constexpr int kUutTableRows = 16;    // rows of Meas_DAC and Meas_cal_pow
 constexpr int kUutTraceSize = 502;   // entries of SpecAmpData
@@ -29,12 +30,17 @@ struct UutReplyState {
 enum class UutReplyOutcome {
     Ignored,    // no armed flag took the reply (none armed, or its size was refused)
     Accepted,   // at least one flag took the reply and was cleared
+    Unreadable, // the armed flag took the reply and was cleared, but a field it reads is not a
+                // finite decimal number (or an integer field not an int): no value changed
     ErrorReply, // the first field was "Error:"; flags and values unchanged but error_return
 };
 
 // Parses one reply of n bytes (the text ends at the first NUL, if any) against
-// the flags armed in state.
-UutReplyOutcome ParseUutReply(const char *bytes, size_t n, UutReplyState &state);
+// the flags armed in state. Fields end at blanks, tabs, percent signs (the prompt)
+// and line ends. When a flag accepted the reply, *fields (if given) receives the
+// numbers it read, in reply order: the values stored come from exactly these.
+UutReplyOutcome ParseUutReply(const char *bytes, size_t n, UutReplyState &state,
+                              std::vector<double> *fields = nullptr);
 
 // Prompts ("% ") in one read of n bytes from the link: a percent sign followed by a blank or
 // ending the read. The instrument answers every line it has executed with one.

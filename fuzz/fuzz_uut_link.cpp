@@ -1,8 +1,10 @@
 // The link's framing of what the instrument under calibration sends: arbitrary bytes cut
 // into reads as the data callback gets them (a byte of flags to arm and the read's length
-// before each), every read counted for prompts and parsed against the armed flags, with the
-// reply values carried from read to read; a serial number the reply gives must come back
+// before each), every read counted for prompts and made into lines, each whole line parsed
+// against the armed flags, with the reply values carried from line to line; a line is handed
+// over whole, never with a line feed inside; a serial number the reply gives must come back
 // whole from the text the station compares.
+#include "uut_line_assembler.h"
 #include "uut_reply_parser.h"
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -28,6 +31,7 @@ void CheckSerial(int internal, bool legacy) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     UutReplyState state;
+    UutLineAssembler lines;
     long prompts = 0;
     size_t at = 0;
     while (at + 2 <= size) {
@@ -43,15 +47,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         if (found < 0 || static_cast<size_t>(found) > length)
             std::abort();
         prompts += found;
-        // The callback's read is NUL-terminated; the parser stops at the first NUL.
-        const std::string buffer(read, length);
-        const UutReplyOutcome outcome = ParseUutReply(buffer.c_str(), length, state);
-        // A reply the measurement flag took may be the serial number.
-        if ((flags & 1) && state.want_measurement == 0) {
-            if (outcome != UutReplyOutcome::Accepted)
+        lines.Add(read, length);
+        for (std::string line; lines.NextLine(&line);) {
+            if (line.empty() || line.find('\n') != line.size() - 1)
                 std::abort();
-            CheckSerial(state.Meas_index, (flags >> 4) & 1);
+            // The link parses the line with the prompt that follows it.
+            const std::string reply = line + "% ";
+            std::vector<double> fields;
+            const UutReplyOutcome outcome = ParseUutReply(reply.c_str(), reply.size(), state, &fields);
+            // A reply the measurement flag took may be the serial number.
+            if ((flags & 1) && state.want_measurement == 0 && outcome == UutReplyOutcome::Accepted &&
+                !fields.empty() && fields[0] == state.Meas_index)
+                CheckSerial(state.Meas_index, (flags >> 4) & 1);
         }
+        if (lines.HasPartial() && lines.Partial().find('\n') != std::string::npos)
+            std::abort();
     }
     if (prompts < 0 || static_cast<size_t>(prompts) > size)
         std::abort();

@@ -1,8 +1,10 @@
 // The first byte arms the reply flags (one bit each); the rest is one reply.
 #include "uut_reply_parser.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size == 0)
@@ -13,7 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     state.want_trace_data = (data[0] >> 2) & 1;
     state.want_anlz_cal = (data[0] >> 3) & 1;
     const UutReplyState before = state;
-    UutReplyOutcome outcome = ParseUutReply(reinterpret_cast<const char *>(data + 1), size - 1, state);
+    std::vector<double> fields;
+    UutReplyOutcome outcome =
+        ParseUutReply(reinterpret_cast<const char *>(data + 1), size - 1, state, &fields);
 
     // A flag is only ever cleared, and only by a reply it accepts.
     bool cleared = false;
@@ -26,7 +30,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             abort();
         cleared = cleared || *flagsAfter[i] != *flagsBefore[i];
     }
-    if (cleared != (outcome == UutReplyOutcome::Accepted))
+    const bool taken = outcome == UutReplyOutcome::Accepted || outcome == UutReplyOutcome::Unreadable;
+    if (cleared != taken)
+        abort();
+    // Only finite numbers are ever stored, and the numbers handed out are finite too.
+    for (double v : fields)
+        if (!std::isfinite(v))
+            abort();
+    for (int i = 0; i < kUutTableRows; ++i)
+        if (!std::isfinite(state.Meas_cal_pow[i]))
+            abort();
+    for (double v : state.SpecAmpData)
+        if (!std::isfinite(v))
+            abort();
+    if (!std::isfinite(state.cal_freq) || !std::isfinite(state.anlz_level))
         abort();
     if (outcome == UutReplyOutcome::ErrorReply && state.error_return != 1)
         abort();

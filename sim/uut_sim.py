@@ -82,6 +82,13 @@ Test controls, commands of the shell that no real instrument has:
                                     seconds late (late); or they are not run and
                                     answer REFUSED (refuse: a store the
                                     instrument refuses)
+  sim::set field <i> <text> <words...>  the next output of commands starting with these
+                                    words has its field i (from 0) replaced by text
+                                    (such as "nan" or "inf")
+  sim::set separator <tab|lf|blank> <words...>  the outputs of these commands separate
+                                    their fields by a tab, a line end (CR LF) or a blank
+  sim::set split_gap <s>            seconds between the two pieces of a split reply
+                                    (SPLIT_DELAY until set)
   sim::get level_error <GEN|TR> <att> <MHz>, rx_error <ANT|TR> <MHz>,
            receiver_table <ANT|TR> <index>, flatness <TR|GEN> <dB0|dB10|dB20> <line>,
            filter_centre <n>, bw_sw <n>, normalized, ifgain_done,
@@ -221,6 +228,9 @@ class Instrument:
         self.ifgain_done = False
         self.reply_modes = []  # (words, mode)
         self.trace_scripts = []  # answers of the next traces
+        self.field_swaps = []  # (words, field index, text): the next output's field replaced
+        self.separators = []  # (words, separator) of outputs
+        self.split_gap = SPLIT_DELAY
         self.gen_output = gen_output
         self.gen_frequency = gen_frequency
         self.tcxo_error = tcxo_error
@@ -635,7 +645,41 @@ class Instrument:
 
 
     # ---- test controls ---------------------------------------------------------
+    # ---- reply shapes (faults of an instrument's output) ---------------------------
+    SEPARATORS = {"tab": "\t", "lf": "\r\n", "blank": " "}
+
+    def set_reply_shape(self, args):
+        """sim::set field|separator|split_gap ...; False when args are none of them."""
+        if len(args) >= 4 and args[0] == "field":
+            self.field_swaps.append((args[3:], to_int(args[1]), args[2]))
+        elif len(args) >= 3 and args[0] == "separator" and args[1] in self.SEPARATORS:
+            words = args[2:]
+            self.separators = [(w, sep) for w, sep in self.separators if w != words]
+            self.separators.append((words, self.SEPARATORS[args[1]]))
+        elif len(args) == 2 and args[0] == "split_gap":
+            self.split_gap = to_float(args[1])
+        else:
+            return False
+        return True
+
+    def shape_output(self, line, output):
+        """The output of a command line as the reply shapes set for it make it."""
+        words = line.split()
+        matches = lambda prefix: bool(prefix) and words[:len(prefix)] == prefix
+        with self.lock:
+            swap = next((s for s in self.field_swaps if matches(s[0])), None)
+            if swap is not None:
+                self.field_swaps.remove(swap)
+                fields = output.split()
+                if swap[1] < len(fields):
+                    fields[swap[1]] = swap[2]
+                    output = " ".join(fields)
+            separator = next((sep for prefix, sep in reversed(self.separators) if matches(prefix)), None)
+        return separator.join(output.split()) if separator is not None else output
+
     def cmd_sim_set(self, args):
+        if self.set_reply_shape(args):
+            return ""
         if len(args) >= 2 and args[0] == "reply" and args[1] in REPLY_MODES:
             words = args[2:]
             self.reply_modes = [(w, m) for w, m in self.reply_modes if w != words] + [(words, args[1])]
@@ -801,6 +845,7 @@ class Session:
             if out:
                 self.send(bytes(out))
             return
+        result = self.server.instrument.shape_output(text, result)
         if mode == "garbled" and result:
             words = result.split()
             result = " ".join(words[:1] + ["###"] * (len(words) - 1)) if len(words) > 1 else "###"
@@ -814,7 +859,7 @@ class Session:
                 half = len(result) // 2
                 self.send(bytes(out) + result[:half].encode("latin-1"))
                 out.clear()
-                time.sleep(SPLIT_DELAY)
+                time.sleep(self.server.instrument.split_gap)
                 result = result[half:]
             out += result.encode("latin-1") + b"\r\n"
         out += PROMPT

@@ -152,6 +152,10 @@ TEST_F(Analyzer, TraceMarkers) {
          "The filter response runs off the end of the analyzer trace."},
         {"5 -90 -80", 0, 0, 0, 0, "The instrument's reply to \"Analyzer trace\" cannot be read as a trace."},
         {"1 -90", 0, 0, 0, 0, "The instrument's reply to \"Analyzer trace\" cannot be read as a trace."},
+        {"1e300 -90 -80", 0, 0, 0, 0,
+         "The instrument's reply to \"Analyzer trace\" cannot be read as a trace."},
+        {"2.5 -90 -80 -85", 0, 0, 0, 0,
+         "The instrument's reply to \"Analyzer trace\" cannot be read as a trace."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.trace);
@@ -170,8 +174,12 @@ TEST_F(Analyzer, TraceMarkers) {
     std::string error;
     EXPECT_EQ(Trace_Response(500e6, 2000, 0, 0, &error), -1);
     EXPECT_EQ(error, "No reply from the instrument to \"Analyzer trace\".");
-    // A trace whose second half comes after the wait is not taken as a shorter trace.
+    // A trace that comes in two pieces is taken whole once its line end has come within the wait;
+    // one whose second half comes after the wait is not taken as a shorter trace.
     Sim("set reply split Analyzer trace");
+    Sim("set split_gap 0.05");
+    EXPECT_EQ(Trace_Response(500e6, 2000, 0, 0, &error), 0) << error;
+    Sim("set split_gap 1.5");
     EXPECT_EQ(Trace_Response(500e6, 2000, 0, 0, &error), -1);
     EXPECT_EQ(error.rfind("The instrument's reply to \"Analyzer trace\" was cut short: \"401 ", 0), 0u)
         << error;

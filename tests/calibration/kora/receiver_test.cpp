@@ -321,6 +321,73 @@ TEST_F(Receiver, LevelAndSwitchingChecks) {
     EXPECT_EQ(ECPCal, 0);
 }
 
+// A reply field that is not a finite number fails the step naming the query and quoting the
+// reply; nothing derived from it reaches the instrument or the station's table.
+TEST_F(Receiver, RepliesThatAreNotFiniteNumbersFailTheStep) {
+    const struct {
+        const char *function, *step;
+        std::vector<std::string> controls;
+        const char *output; // its start
+    } cases[] = {
+        {"CAL_T2175_T2239",
+         "T2175",
+         {"set ifgain nan"},
+         "The instrument's reply to \"set ::Analyzer::State(stat_ifgain)\" cannot be read: \"nan\"."},
+        {"CAL_T2175_T2239",
+         "T2193",
+         {"set field 2 nan anlz_cal ant2rec 13"},
+         "The instrument's reply to \"anlz_cal ant2rec 13\" cannot be read: \"13 500.00 nan\"."},
+        {"CAL_T2175_T2239",
+         "T2193",
+         {"set field 200 inf Analyzer trace"},
+         "The instrument's reply to \"Analyzer trace\" cannot be read: \"401 "},
+        // The switching check's fourth filter: a peak that is no number does not drop out.
+        {"CAL_T2300",
+         "T2310",
+         {"set trace 3 -90 -20.1 -90", "set trace 3 -90 -20.3 -90", "set trace 3 -90 -20.0 -90",
+          "set trace 3 nan -90 -90", "set trace 3 -90 -20.5 -90", "set trace 3 -90 -20.2 -90"},
+         "The instrument's reply to \"Analyzer trace\" cannot be read: \"3 nan -90 -90\"."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.step) + " " + c.controls[0]);
+        Sim("set ifgain -0.5");
+        for (const std::string &control : c.controls)
+            Sim(control);
+        const size_t before = Wire().size();
+        Anlyzer_cal_ant[0] = Anlyzer_cal_ant[13] = 0.125;
+        ECPCal = 1;
+        std::string output;
+        EXPECT_EQ(RunProcedure(c.function, c.step, &output), TX_RESULT_FAIL);
+        EXPECT_EQ(output.rfind(c.output, 0), 0u) << output;
+        for (const std::string &line : WireSince(before))
+            if (line.rfind("sim::", 0) != 0) {
+                EXPECT_EQ(line.find("nan"), std::string::npos) << line;
+                EXPECT_EQ(line.find("inf"), std::string::npos) << line;
+            }
+        EXPECT_EQ(Anlyzer_cal_ant[0], 0.125);
+        EXPECT_EQ(Anlyzer_cal_ant[13], 0.125);
+        EXPECT_EQ(ECPCal, std::string(c.step) == "T2310" ? 0 : 1);
+    }
+}
+
+// The stored-value reply is read once: separated by tabs it gives its own value (not the one
+// an earlier reply left), separated by line ends its first line is no whole entry.
+TEST_F(Receiver, StoredValueIsTheValueOfItsOwnReply) {
+    EXPECT_EQ(RunProcedure("CAL_T2175_T2239", "T2193"), TX_RESULT_PASS); // the instrument's value set
+    const double value = TableValue("ANT", 13);
+    Sim("set separator tab anlz_cal ant2rec 13");
+    anlz_level = 7.77;
+    Anlyzer_cal_ant[13] = 0.0;
+    std::string output;
+    EXPECT_EQ(RunProcedure("CAL_T2175_T2239", "T2193", &output), TX_RESULT_PASS) << output;
+    EXPECT_NEAR(Anlyzer_cal_ant[13], value, 0.005);
+    EXPECT_NEAR(TableValue("ANT", 13), value, 0.005);
+
+    Sim("set separator lf anlz_cal ant2rec 13");
+    EXPECT_EQ(RunProcedure("CAL_T2175_T2239", "T2193", &output), TX_RESULT_FAIL);
+    EXPECT_EQ(output, "The instrument's reply to \"anlz_cal ant2rec 13\" cannot be read: \"13\".");
+}
+
 // The checks' limits, on scripted traces whose peak is the second of three points.
 TEST_F(Receiver, CheckLimitsIncludeTheirBounds) {
     const struct {

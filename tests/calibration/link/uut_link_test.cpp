@@ -259,6 +259,90 @@ TEST_F(UutLinkTest, LateReplyEndsTheShortenedWaitAndMissingReplyIsReported) {
     EXPECT_EQ(Meas_index, 0);
 }
 
+// A reply that reaches the station in two pieces is parsed once, when its line end has come:
+// within the wait the whole reply is taken; a line end that comes after the wait takes none of
+// it, and its rest answers no later query.
+TEST_F(UutLinkTest, AReplyInPiecesIsTakenWholeOrNotAtAll) {
+    Start();
+    LogIn();
+    auto control = [&](const std::string &line) {
+        testsupport::InstrumentShellCommand(sim->port("shell"), line);
+    };
+    control("sim::set split_gap 0.05");
+    control("sim::set reply split Analyzer trace");
+    control("sim::set reply split rfgen_cal_lvl 3");
+    EXPECT_EQ(query_uut(handle, &want_trace_data, "Analyzer trace", 0.5), kUutReplyOk);
+    EXPECT_DOUBLE_EQ(SpecAmpData[0], 401.0);
+    EXPECT_NEAR(SpecAmpData[401], -95.0, 0.6); // the last point came with the second piece
+    EXPECT_EQ(LastUutFields().size(), 402u);
+    EXPECT_EQ(query_uut(handle, &want_measurement, "rfgen_cal_lvl 3", 0.5), kUutReplyOk);
+    EXPECT_EQ(Meas_index, 3);
+    EXPECT_DOUBLE_EQ(Meas_cal_pow[0], 7.0);
+
+    // The second piece comes after the whole wait: the query is cut short and stores nothing.
+    ResetReplyState();
+    control("sim::set split_gap 1.0");
+    EXPECT_EQ(query_uut(handle, &want_trace_data, "Analyzer trace", 0.2), kUutCutShort);
+    EXPECT_EQ(want_trace_data, 0);
+    EXPECT_EQ(LastUutReply().rfind("401 ", 0), 0u) << LastUutReply();
+    EXPECT_TRUE(LastUutFields().empty());
+    for (double value : SpecAmpData)
+        ASSERT_EQ(value, -77.0);
+    // The next query (answered after the rest of the trace) gets its own reply.
+    EXPECT_EQ(query_uut(handle, &want_anlz_cal, "anlz_cal ant2rec 5", kReplyWait), kUutReplyOk);
+    EXPECT_DOUBLE_EQ(cal_freq, 100.0);
+    EXPECT_DOUBLE_EQ(anlz_level, 0.0);
+    EXPECT_EQ(SpecAmpData[1], -77.0);
+}
+
+// The values a query stores are those of its reply's one parse, whichever blanks, tabs or line
+// ends separate the fields; a field that is not a finite number stores nothing.
+TEST_F(UutLinkTest, RepliesAreReadOnceAndOnlyAsFiniteNumbers) {
+    Start();
+    LogIn();
+    auto control = [&](const std::string &line) {
+        testsupport::InstrumentShellCommand(sim->port("shell"), line);
+    };
+    ASSERT_EQ(transmit_uut(handle, "anlz_cal tr2rec 4 201.00 -1.25"), 0);
+    control("sim::set separator tab anlz_cal tr2rec 4");
+    EXPECT_EQ(query_uut(handle, &want_anlz_cal, "anlz_cal tr2rec 4", kReplyWait), kUutReplyOk);
+    EXPECT_DOUBLE_EQ(cal_freq, 201.0);
+    EXPECT_DOUBLE_EQ(anlz_level, -1.25);
+    EXPECT_EQ(LastUutFields(), (std::vector<double>{4, 201, -1.25}));
+
+    control("sim::set separator tab Analyzer trace");
+    EXPECT_EQ(query_uut(handle, &want_trace_data, "Analyzer trace", kReplyWait), kUutReplyOk);
+    EXPECT_DOUBLE_EQ(SpecAmpData[0], 401.0);
+    EXPECT_NEAR(SpecAmpData[401], -95.0, 0.6);
+
+    const struct {
+        const char *control;
+        int *flag;
+        const char *query;
+        const char *reply;
+    } unreadable[] = {
+        {"sim::set field 2 nan anlz_cal tr2rec 4", &want_anlz_cal, "anlz_cal tr2rec 4", "4\t201.00\tnan\r\n"},
+        {"sim::set field 5 inf Analyzer trace", &want_trace_data, "Analyzer trace", nullptr},
+        {"sim::set field 2 -inf rfgen_cal_lvl 3", &want_measurement, "rfgen_cal_lvl 3", "3 1986 -inf\r\n"},
+        {"sim::set ifgain nan", &want_trace_data, "set ::Analyzer::State(stat_ifgain)", "nan\r\n"},
+    };
+    for (const auto &c : unreadable) {
+        SCOPED_TRACE(c.control);
+        ResetReplyState();
+        control(c.control);
+        EXPECT_EQ(query_uut(handle, c.flag, c.query, kReplyWait), kUutUnreadable);
+        EXPECT_EQ(*c.flag, 0);
+        if (c.reply) {
+            EXPECT_EQ(LastUutReply(), c.reply);
+        }
+        EXPECT_TRUE(LastUutFields().empty());
+        EXPECT_EQ(Meas_index, -77);
+        EXPECT_EQ(Meas_cal_pow[0], -77.0);
+        EXPECT_EQ(anlz_level, -77.0);
+        EXPECT_EQ(SpecAmpData[0], -77.0);
+    }
+}
+
 TEST_F(UutLinkTest, InstrumentClosingShowsOnePopupThenWritesFail) {
     Start();
     PopupResponder popups;

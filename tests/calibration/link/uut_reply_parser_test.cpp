@@ -1,8 +1,10 @@
 // The reply parser over tables of replies, one table per reply flag.
 #include "uut_reply_parser.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -27,31 +29,33 @@ UutReplyOutcome Parse(const std::string &reply, UutReplyState &s) {
 
 struct MeasurementCase {
     std::string reply;
-    bool accepted;
+    UutReplyOutcome outcome;
     int index, dac0;
     double level0;
 };
 
 TEST(UutReplyParser, MeasurementSizeClasses) {
+    constexpr UutReplyOutcome kIgnored = UutReplyOutcome::Ignored, kAccepted = UutReplyOutcome::Accepted,
+                              kUnreadable = UutReplyOutcome::Unreadable;
     const MeasurementCase cases[] = {
-        {"", false, -77, -1000, -500.0},
-        {"1 2\n", false, -77, -1000, -500.0},                  // 4 bytes: too short
-        {"1 2 3", true, 1, 2, 3.0},                            // 5 bytes
-        {"12 12345 -10.25\r\n% ", true, 12, 12345, -10.25},    // 19 bytes
-        {"12 12345 -10.25\r\n%  ", false, -77, -1000, -500.0}, // exactly 20: neither class
-        {"1234567\r\n% ", true, 1234567, -1000, -500.0},       // serial number: one field
-        {"5\n6 7", true, 5, 6, 7.0},                           // LF ends only the first field
-        {"5 6\n7 8", true, 5, 6, 8.0},                         // "6\n7" is one field
-        {"x y z w", true, 0, 0, 0.0},                          // fields without numbers
-        {"% 3 2048 -20.00\r\n% ", true, 3, 2048, -20.0},       // a prompt in front is skipped
-        {"99999999999 1 1", true, 2147483647, 1, 1.0},         // held at the int limit
+        {"", kIgnored, -77, -1000, -500.0},
+        {"1 2\n", kIgnored, -77, -1000, -500.0},                  // 4 bytes: too short
+        {"1 2 3", kAccepted, 1, 2, 3.0},                          // 5 bytes
+        {"12 12345 -10.25\r\n% ", kAccepted, 12, 12345, -10.25},  // 19 bytes
+        {"12 12345 -10.25\r\n%  ", kIgnored, -77, -1000, -500.0}, // exactly 20: neither class
+        {"1234567\r\n% ", kAccepted, 1234567, -1000, -500.0},     // serial number: one field
+        {"% 3 2048 -20.00\r\n% ", kAccepted, 3, 2048, -20.0},     // a prompt in front is skipped
+        {"3.0 2048 -2e1", kAccepted, 3, 2048, -20.0},             // integral numbers are integers
+        {"x y z w", kUnreadable, -77, -1000, -500.0},             // fields without numbers
+        {"99999999999 1 1", kUnreadable, -77, -1000, -500.0},     // beyond int
+        {"3 2048.5 1", kUnreadable, -77, -1000, -500.0},          // a DAC value is an integer
+        {"3 2048 7.00x", kUnreadable, -77, -1000, -500.0},        // a number is the whole field
     };
     for (const MeasurementCase &c : cases) {
         UutReplyState s = Sentinels();
         s.want_measurement = 1;
-        EXPECT_EQ(Parse(c.reply, s), c.accepted ? UutReplyOutcome::Accepted : UutReplyOutcome::Ignored)
-            << c.reply;
-        EXPECT_EQ(s.want_measurement, c.accepted ? 0 : 1) << c.reply;
+        EXPECT_EQ(Parse(c.reply, s), c.outcome) << c.reply;
+        EXPECT_EQ(s.want_measurement, c.outcome == kIgnored ? 1 : 0) << c.reply;
         EXPECT_EQ(s.Meas_index, c.index) << c.reply;
         EXPECT_EQ(s.Meas_DAC[0], c.dac0) << c.reply;
         EXPECT_DOUBLE_EQ(s.Meas_cal_pow[0], c.level0) << c.reply;
@@ -113,11 +117,11 @@ TEST(UutReplyParser, DateReplies) {
         int index;
     } cases[] = {
         {"8\r\n% ", true, 8},
-        {"", true, -77},                           // empty: cleared, value kept
-        {"% ", true, -77},                         // prompt only: no field
-        {"1234567890123456789", true, 2147483647}, // 19 bytes
-        {"27 and some more text", false, -77},     // 21 bytes: refused
-        {"12345678901234567890", false, -77},      // 20 bytes: refused
+        {"", true, -77},                          // empty: cleared, value kept
+        {"% ", true, -77},                        // prompt only: no field
+        {"2147483647 and mor", true, 2147483647}, // 18 bytes
+        {"27 and some more text", false, -77},    // 21 bytes: refused
+        {"12345678901234567890", false, -77},     // 20 bytes: refused
     };
     for (const Case &c : cases) {
         UutReplyState s = Sentinels();
@@ -168,14 +172,9 @@ TEST(UutReplyParser, TraceStoresAtMost501Values) {
     EXPECT_DOUBLE_EQ(s.SpecAmpData[2], -41.0);
     EXPECT_DOUBLE_EQ(s.SpecAmpData[3], 3.5);
 
-    s.want_trace_data = 1; // after the first field a line feed does not separate
-    Parse("1 2\n3 4", s);
-    EXPECT_DOUBLE_EQ(s.SpecAmpData[1], 2.0);
-    EXPECT_DOUBLE_EQ(s.SpecAmpData[2], 4.0);
-
     s.want_trace_data = 1; // empty reply: cleared, nothing stored
     EXPECT_EQ(Parse("", s), UutReplyOutcome::Accepted);
-    EXPECT_DOUBLE_EQ(s.SpecAmpData[0], 1.0);
+    EXPECT_DOUBLE_EQ(s.SpecAmpData[0], 2.0);
 }
 
 TEST(UutReplyParser, ReceiverTableEntry) {
@@ -188,7 +187,7 @@ TEST(UutReplyParser, ReceiverTableEntry) {
         {"12 1500.00", 1500.0, -2.0}, // missing fields keep their values
         {"12", -1.0, -2.0},
         {"", -1.0, -2.0},
-        {"12 abc 1e1", 0.0, 10.0},
+        {"12 1.5e3 1e1", 1500.0, 10.0},
     };
     for (const Case &c : cases) {
         UutReplyState s = Sentinels();
@@ -197,6 +196,89 @@ TEST(UutReplyParser, ReceiverTableEntry) {
         EXPECT_EQ(s.want_anlz_cal, 0);
         EXPECT_DOUBLE_EQ(s.cal_freq, c.freq) << c.reply;
         EXPECT_DOUBLE_EQ(s.anlz_level, c.level) << c.reply;
+    }
+}
+
+// Arms the flag named by its reply kind: 'm' measurement, 'd' date, 't' trace, 'a' receiver entry.
+void Arm(char kind, UutReplyState &s) {
+    (kind == 'm'   ? s.want_measurement
+     : kind == 'd' ? s.want_date
+     : kind == 't' ? s.want_trace_data
+                   : s.want_anlz_cal) = 1;
+}
+
+bool SameValues(const UutReplyState &a, const UutReplyState &b) {
+    return a.Meas_index == b.Meas_index && std::equal(a.Meas_DAC, a.Meas_DAC + kUutTableRows, b.Meas_DAC) &&
+           std::equal(a.Meas_cal_pow, a.Meas_cal_pow + kUutTableRows, b.Meas_cal_pow) &&
+           a.cal_freq == b.cal_freq && a.anlz_level == b.anlz_level &&
+           std::equal(a.SpecAmpData, a.SpecAmpData + kUutTraceSize, b.SpecAmpData);
+}
+
+// A field the flag reads that is not a finite decimal number makes the whole reply unreadable:
+// the flag is cleared (the reply came) and no value changes, none of the fields either.
+TEST(UutReplyParser, NonFiniteOrNonNumericFieldsMakeTheReplyUnreadable) {
+    const struct {
+        char kind;
+        std::string reply;
+    } cases[] = {
+        {'t', "5 -20.1 -20.3 nan -20.9 -20.5\r\n% "},
+        {'t', "3 -40 inf -41"},
+        {'t', "3 -40 -INFINITY -41"},
+        {'t', "nan"},
+        {'t', "2 -40 1e999"},
+        {'t', "2 -40 0x1p3"},
+        {'a', "3 201.00 nan\r\n% "},
+        {'a', "3 NaN -1.25"},
+        {'a', "3 201.00 -1.25dB"},
+        {'d', "nan\r\n% "},
+        {'d', "8.5"},
+        {'d', "+"},
+        {'m', "3 1986 nan\r\n% "},
+        {'m', "3 1986 -inf"},
+        {'m', "1 11 -1\n2 22 nan\n3 33 -3\n"},
+        {'m', "1 11.5 -1\n2 22 -2\n3 33 -3\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(1, c.kind) + " " + c.reply);
+        UutReplyState s = Sentinels();
+        Arm(c.kind, s);
+        std::vector<double> fields = {-5.0};
+        EXPECT_EQ(ParseUutReply(c.reply.data(), c.reply.size(), s, &fields), UutReplyOutcome::Unreadable);
+        EXPECT_EQ(s.want_measurement + s.want_date + s.want_trace_data + s.want_anlz_cal, 0);
+        EXPECT_TRUE(SameValues(s, Sentinels()));
+        EXPECT_EQ(fields, std::vector<double>{-5.0});
+    }
+}
+
+// Blanks, tabs and line ends all separate fields, in one parse: the values stored and the
+// numbers handed out are the same whichever separates them.
+TEST(UutReplyParser, TabsAndLineEndsSeparateEveryField) {
+    const struct {
+        char kind;
+        std::string blanks, other;
+        std::vector<double> fields;
+    } cases[] = {
+        {'a', "3 201.00 -1.25\r\n% ", "3\t201.00\t-1.25\r\n% ", {3, 201, -1.25}},
+        {'a', "3 201.00 -1.25", "3\r\n201.00\r\n-1.25", {3, 201, -1.25}},
+        {'t', "4 -40 -30.5 -41 -42\r\n% ", "4\t-40\t-30.5\t-41\t-42\r\n% ", {4, -40, -30.5, -41, -42}},
+        {'t', "4 -40 -30.5 -41 -42", "4\n-40\n-30.5 \t-41\r\n-42", {4, -40, -30.5, -41, -42}},
+        {'m', "3 1986 7.00\r\n% ", "3\t1986\t7.00\r\n% ", {3, 1986, 7}},
+        {'d', "8\r\n% ", "\t8\t\r\n% ", {8}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(1, c.kind) + " " + c.other);
+        UutReplyState blanks = Sentinels(), other = Sentinels();
+        Arm(c.kind, blanks);
+        Arm(c.kind, other);
+        std::vector<double> blankFields, otherFields;
+        ASSERT_EQ(ParseUutReply(c.blanks.data(), c.blanks.size(), blanks, &blankFields),
+                  UutReplyOutcome::Accepted);
+        EXPECT_EQ(ParseUutReply(c.other.data(), c.other.size(), other, &otherFields),
+                  UutReplyOutcome::Accepted);
+        EXPECT_EQ(blankFields, c.fields);
+        EXPECT_EQ(otherFields, c.fields);
+        EXPECT_TRUE(SameValues(blanks, other));
+        EXPECT_FALSE(SameValues(other, Sentinels()));
     }
 }
 
