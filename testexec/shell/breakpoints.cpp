@@ -11,6 +11,7 @@
 namespace {
 
 int sBreakpointDepth = 0; // nested breakpoint modes (a step run from a breakpoint may stop again)
+bool sCanGoOn = false;    // the innermost breakpoint's run can go on from another step
 
 int Main() {
     return shell::MainPanel();
@@ -24,11 +25,15 @@ int BreakpointDepth() {
     return sBreakpointDepth;
 }
 
-} // namespace shell
+bool BreakpointCanGoOnFromSelected() {
+    return sBreakpointDepth > 0 && sCanGoOn;
+}
 
-extern "C" void BeginBreakpointMode(int seqId, int step) {
+void BreakpointMode(int seqId, int step, bool canGoOn) {
     const int outerStep = gBPCurrTest;
     const int outerRunning = gCurrRunningSeqId;
+    const bool outerCanGoOn = sCanGoOn;
+    sCanGoOn = canGoOn;
     gBPCurrTest = step;
     // Step runs do not set the running sequence; the breakpoint commands act on it.
     gCurrRunningSeqId = seqId;
@@ -47,6 +52,7 @@ extern "C" void BeginBreakpointMode(int seqId, int step) {
     RunUserInterface();
 
     --sBreakpointDepth;
+    sCanGoOn = outerCanGoOn;
     const int nextStep = gBPCurrTest;
     if (sBreakpointDepth > 0)
         gBPCurrTest = outerStep;
@@ -58,6 +64,12 @@ extern "C" void BeginBreakpointMode(int seqId, int step) {
     gCurrRunningSeqId = outerRunning;
 }
 
+} // namespace shell
+
+extern "C" void BeginBreakpointMode(int seqId, int step) {
+    shell::BreakpointMode(seqId, step, true);
+}
+
 extern "C" void EndBreakpointMode(void) {
     // Outside breakpoint mode the innermost event loop is the program's own.
     if (sBreakpointDepth > 0)
@@ -65,6 +77,11 @@ extern "C" void EndBreakpointMode(void) {
 }
 
 extern "C" void SetContinueFromTest(void) {
+    if (shell::BreakpointDepth() > 0 && !shell::BreakpointCanGoOnFromSelected()) {
+        MessagePopup("Go On From Selected", "Only a run of the whole sequence can go on from another step.\n"
+                                            "This run goes on with the step it stopped at.");
+        return;
+    }
     if (GetVisibleSeqId() != gCurrRunningSeqId) {
         MessagePopup("Current Sequence Required Error", "Cannot set to a test in another sequence.");
         return;

@@ -24,8 +24,8 @@ bool DeveloperOrRoot() {
 }
 
 // What the rules above do not know: the calibration run keeps its menus and run buttons dimmed
-// (also at a breakpoint), breakpoint mode offers its commands and abort, and with nobody logged
-// in only log in, exit and help are left.
+// (also at a breakpoint), breakpoint mode offers its commands and abort, no run lets a sequence
+// be opened, and with nobody logged in only log in, exit and help are left.
 void ApplyRunAndLoginLimits() {
     const bool atBreakpoint = shell::BreakpointDepth() > 0;
     if (shell::CalibrationRunActive()) {
@@ -34,9 +34,13 @@ void ApplyRunAndLoginLimits() {
         DimControls({TXGUI_MAIN_ABORT}, 0);
         DimControls({TXGUI_MAIN_PAUSE}, gStatusDispVal == STATUS_PAUSED ? 1 : 0);
     }
-    DimControls({TXGUI_MAIN_BP_RESUME, TXGUI_MAIN_BP_CONTINUE}, atBreakpoint ? 0 : 1);
+    DimControls({TXGUI_MAIN_BP_RESUME}, atBreakpoint ? 0 : 1);
+    DimControls({TXGUI_MAIN_BP_CONTINUE}, shell::BreakpointCanGoOnFromSelected() ? 0 : 1);
     if (atBreakpoint)
         DimControls({TXGUI_MAIN_ABORT}, 0);
+    // No sequence is opened under a run (the calibration submenu opens one).
+    if (shell::RunActive())
+        DimItems({MENU_63, MENU_CALIBRATION}, 1);
     if (shell::LoggedIn())
         return;
     DimItems({MENU_FILE_LOGOUT, MENU_FILE_USERS, MENU_FILE_NEW, MENU_FILE_OPEN, MENU_FILE_CLOSE,

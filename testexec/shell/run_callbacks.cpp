@@ -246,6 +246,17 @@ int PostSequence(int seqId, int mode, int resultId) {
     return 0;
 }
 
+// The engine goes on from another step only within a pass of a sequence. In a step run (one
+// step, a looped step, the calibration run's steps) it runs the step it stopped at; a pass of a
+// subsequence under such a step can still go on from another of its steps.
+bool BreakpointCanGoOn(int seqId, int mode) {
+    if (mode == TX_RUN_SEQ_ONCE || mode == TX_RUN_SEQ_LOOP)
+        return true;
+    const bool stepOfTheRun = shell::SeqInt(seqId, -1, TX_SEQ_ATTR_RUN_ROOT, 0) != 0 ||
+                              (shell::BreakpointDepth() > 0 && seqId == gCurrRunningSeqId);
+    return !stepOfTheRun;
+}
+
 } // namespace
 
 extern "C" int SetupRunOptions(void) {
@@ -325,14 +336,14 @@ extern "C" int UserOpenCloseSaveCallback(int event, int seqId, int, int) {
     return 0;
 }
 
-extern "C" int UserBreakpointCallback(int event, int seqId, int, int resultId) {
+extern "C" int UserBreakpointCallback(int event, int seqId, int mode, int resultId) {
     if (event != TX_EVENT_BREAKPOINT)
         return 0;
     int step = 0;
     int status = 0;
     if (!ResultInt(resultId, TX_RESULT_ATTR_STEP_NUM, step, status))
         return status;
-    BeginBreakpointMode(seqId, step);
+    shell::BreakpointMode(seqId, step, BreakpointCanGoOn(seqId, mode));
     return 0;
 }
 

@@ -52,6 +52,11 @@ bool RefuseWhileRunActive(const char *title);
 bool LoggedIn();
 // Breakpoint mode: the nesting depth of BeginBreakpointMode's event loops (0 outside).
 int BreakpointDepth();
+// Breakpoint mode of a run whose engine can (canGoOn) or cannot go on from another step than the
+// one it stopped at; BeginBreakpointMode is the form for a run of the whole sequence.
+void BreakpointMode(int seqId, int step, bool canGoOn);
+// The innermost breakpoint can go on from the step the operator chooses ("Go On From Selected").
+bool BreakpointCanGoOnFromSelected();
 // Steps may be started from the display or the Run menu now: nothing runs, or a run started
 // from there stands at a breakpoint (the calibration run allows no nested runs).
 bool MayStartStepRun();

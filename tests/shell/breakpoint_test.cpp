@@ -19,8 +19,9 @@ class BreakpointTest : public CalibrationRunTest {
         ASSERT_EQ(TXSetSeqShort(seq, step, TX_STEP_ATTR_BREAKPOINT, 1), 0);
         list = GetSeqDispIdFromSeqId(seq);
     }
-    // At the breakpoint: what the window shows.
-    void ExpectBreakpointMode(int step) {
+    // At the breakpoint: what the window shows. "Go On From Selected" only where the engine can go
+    // on from another step: in a run of the whole sequence, not in a step run.
+    void ExpectBreakpointMode(int step, bool canGoOn) {
         EXPECT_EQ(shell::BreakpointDepth(), 1);
         EXPECT_EQ(gStatusDispVal, STATUS_PAUSED);
         EXPECT_EQ(gBPCurrTest, step);
@@ -31,7 +32,7 @@ class BreakpointTest : public CalibrationRunTest {
         EXPECT_EQ(row, step - 1);
         EXPECT_EQ(ui_testing::CtrlText(Main(), TXGUI_MAIN_CURRSTEP), std::to_string(step));
         EXPECT_FALSE(ui_testing::CtrlDimmed(Main(), TXGUI_MAIN_BP_RESUME));
-        EXPECT_FALSE(ui_testing::CtrlDimmed(Main(), TXGUI_MAIN_BP_CONTINUE));
+        EXPECT_EQ(ui_testing::CtrlDimmed(Main(), TXGUI_MAIN_BP_CONTINUE), !canGoOn);
         EXPECT_FALSE(ui_testing::CtrlDimmed(Main(), TXGUI_MAIN_ABORT));
     }
     void Resume() { EXPECT_EQ(ui_testing::CommitControl(Main(), TXGUI_MAIN_BP_RESUME), 0); }
@@ -44,7 +45,7 @@ TEST_F(BreakpointTest, TheCalibrationRunStopsAtTheBreakpointAndResumes) {
     OperatorScript script;
     script.Then([] { EnterSerial("AB12"); })
         .Then([&] {
-            ExpectBreakpointMode(2);
+            ExpectBreakpointMode(2, false);         // the calibration run runs one step at a time
             EXPECT_EQ(gRunCounts.steps.size(), 1u); // the step with the breakpoint has not run
             // The calibration run keeps its menus and run buttons dimmed and refuses the rest.
             EXPECT_TRUE(ui_testing::MenuItemDimmed(gMenubar, MENU_FILE));
@@ -94,7 +95,7 @@ TEST_F(BreakpointTest, ASequenceRunGoesOnFromTheChosenStep) {
     OperatorScript script;
     PopupResponder popups;
     script.Then([&] {
-        ExpectBreakpointMode(1);
+        ExpectBreakpointMode(1, true);
         // Choosing a step of another sequence is refused.
         const int other = [&] {
             const int top = gTopLevelSeqId;
@@ -127,7 +128,7 @@ TEST_F(BreakpointTest, StepsRunFromTheBreakpointOfARunOfSelectedSteps) {
     SetCtrlIndex(Main(), list, 2);
     OperatorScript script;
     script.Then([&] {
-        ExpectBreakpointMode(3);
+        ExpectBreakpointMode(3, false);
         EXPECT_EQ(gTxState, TX_STATE_RUNNING);
         // Run selected works on the running sequence: the operator picks step 2 and runs it.
         EXPECT_EQ(ui_testing::OperatorSelectIndex(Main(), list, 1), 0);
@@ -144,6 +145,46 @@ TEST_F(BreakpointTest, StepsRunFromTheBreakpointOfARunOfSelectedSteps) {
     EXPECT_EQ(gTxState, TX_STATE_LOADED);
     EXPECT_EQ(gStatusDispVal, STATUS_STOPPED);
     EXPECT_EQ(shell::BreakpointDepth(), 0);
+}
+
+// A step run goes on with the step it stopped at, whatever step is chosen: at the breakpoints of
+// checked steps, of a looped step and of a step double-clicked in the display the choice is
+// dimmed, and refused with its reason when called by name.
+TEST_F(BreakpointTest, StepRunsDoNotOfferToGoOnFromAnotherStep) {
+    OpenWithBreakpoint(2);
+    PopupResponder popups;
+    const auto atBreakpoint = [&] {
+        ExpectBreakpointMode(2, false);
+        EXPECT_NE(ui_testing::CommitControl(Main(), TXGUI_MAIN_BP_CONTINUE), 0);
+        EXPECT_EQ(ui_testing::OperatorSelectIndex(Main(), list, 3), 0);
+        popups.Ok();
+        SetContinueFromTest();
+        EXPECT_EQ(popups.Last().title, "Go On From Selected");
+        EXPECT_EQ(gBPCurrTest, 2);
+        Resume();
+    };
+    OperatorScript script;
+    script.Then(atBreakpoint);
+    SetCtrlIndex(Main(), list, 1);
+    ASSERT_EQ(ui_testing::CommitControl(Main(), TXGUI_MAIN_RUNSELECTED), 0);
+
+    script.Then([] {
+        const int loops = gPanelHandle[TXGUI_LOOPS];
+        SetCtrlVal(loops, TXGUI_LOOPS_COUNT, 2);
+        EXPECT_EQ(ui_testing::CommitControl(loops, TXGUI_LOOPS_OK), 0);
+    });
+    script.Then(atBreakpoint).Then(atBreakpoint);
+    ASSERT_EQ(ui_testing::OperatorSelectIndex(Main(), list, 1), 0);
+    ASSERT_EQ(ui_testing::CommitControl(Main(), TXGUI_MAIN_LOOPSELECTED), 0);
+
+    script.Then(atBreakpoint);
+    const auto [y, x] = PointOnRow(1);
+    ASSERT_EQ(ui_testing::ClickControl(Main(), list, EVENT_LEFT_CLICK, y, x), 0);
+    ASSERT_EQ(ui_testing::ClickControl(Main(), list, EVENT_LEFT_DOUBLE_CLICK, y, x), 0);
+
+    EXPECT_EQ(gRunCounts.steps, (std::vector<std::string>(4, "Hook")));
+    EXPECT_EQ(popups.Pending(), 0u);
+    EXPECT_TRUE(ui_testing::CtrlDimmed(Main(), TXGUI_MAIN_BP_CONTINUE));
 }
 
 TEST_F(BreakpointTest, ResumeOutsideBreakpointModeLeavesTheProgramRunning) {

@@ -171,6 +171,22 @@ std::string CalibrationRunTest::RowText(int row) const {
     return label;
 }
 
+std::pair<int, int> CalibrationRunTest::PointOnRow(int row, int x) const {
+    const int list = GetSeqDispIdFromSeqId(seq);
+    int top = 0, left = 0, height = 0;
+    GetCtrlAttribute(Main(), list, ATTR_TOP, &top);
+    GetCtrlAttribute(Main(), list, ATTR_LEFT, &left);
+    GetCtrlAttribute(Main(), list, ATTR_HEIGHT, &height);
+    for (int y = top; y < top + height; ++y) {
+        int at = -1;
+        GetIndexFromPoint(Main(), list, y, left + x, &at);
+        if (at == row)
+            return {y + 2, left + x};
+    }
+    ADD_FAILURE() << "no point on row " << row;
+    return {top, left + x};
+}
+
 std::string CalibrationRunTest::VerdictLabel() const {
     if (!ui_testing::CtrlVisible(Main(), TXGUI_MAIN_VERDICT))
         return "<hidden>";

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace shelltest {
@@ -56,6 +57,8 @@ class CalibrationRunTest : public ShellTest {
     std::string ReportPath() const { return dir.file("run.rpt"); }
     std::string ReportFolder() const { return dir.file("Test Report"); }
     std::string RowText(int row) const;
+    // A point (panel coordinates) on a row of the sequence's display, x pixels from its left edge.
+    std::pair<int, int> PointOnRow(int row, int x = 100) const;
     std::string VerdictLabel() const;
 
     int seq = -1;

@@ -6,6 +6,7 @@
 #include "file_viewer.h"
 #include "report_buffers.h"
 #include "shell_internal.h"
+#include "test_menu.h"
 
 #include "settings/settings.h"
 #include "sql/sqltoolkit.h"
@@ -33,21 +34,6 @@ class MainMenuTest : public CalibrationRunTest {
         list = GetSeqDispIdFromSeqId(seq);
     }
     void Choose(int item) { ASSERT_EQ(ui_testing::ChooseMenuItem(gMenubar, item), 0) << item; }
-    // A point (panel coordinates) on a row of the display, x pixels from the list's left edge.
-    std::pair<int, int> PointOnRow(int row, int x = 100) const {
-        int top = 0, left = 0, height = 0;
-        GetCtrlAttribute(Main(), list, ATTR_TOP, &top);
-        GetCtrlAttribute(Main(), list, ATTR_LEFT, &left);
-        GetCtrlAttribute(Main(), list, ATTR_HEIGHT, &height);
-        for (int y = top; y < top + height; ++y) {
-            int at = -1;
-            GetIndexFromPoint(Main(), list, y, left + x, &at);
-            if (at == row)
-                return {y + 2, left + x};
-        }
-        ADD_FAILURE() << "no point on row " << row;
-        return {top, left + x};
-    }
     // A small program that writes its arguments, one a line, into the file `marker`.
     std::string StandInProgram(const std::string &name, const std::string &marker) {
         const std::string path = dir.file(name);
@@ -212,6 +198,38 @@ TEST_F(MainMenuTest, DoubleClickRunsAStepOnceExceptForAnOperator) {
     LogIn(USER_LEVEL_OPERATOR);
     ASSERT_EQ(ui_testing::ClickControl(Main(), list, EVENT_LEFT_DOUBLE_CLICK, y, x), 0);
     EXPECT_EQ(gRunCounts.steps.size(), 1u);
+}
+
+// No run lets a sequence be opened: the calibration submenu is dimmed at the breakpoint of a run of
+// selected steps and while a step double-clicked in the display runs.
+TEST_F(MainMenuTest, TheCalibrationSubmenuOpensNothingDuringAStepRun) {
+    TestMenu();
+    OpenFour();
+    ASSERT_EQ(TXSetSeqShort(seq, 3, TX_STEP_ATTR_BREAKPOINT, 1), 0);
+    PopupResponder popups; // none: nothing is opened
+    int refusals = 0;
+    const auto submenuRefused = [&refusals] {
+        EXPECT_TRUE(ui_testing::MenuItemDimmed(gMenubar, MENU_CALIBRATION));
+        EXPECT_NE(ui_testing::ChooseMenuItem(gMenubar, BurnIn1), 0);
+        ++refusals;
+    };
+    OperatorScript script;
+    script.Then([&] {
+        EXPECT_EQ(shell::BreakpointDepth(), 1);
+        submenuRefused();
+        EndBreakpointMode();
+    });
+    SetCtrlIndex(Main(), list, 2);
+    ASSERT_EQ(ui_testing::CommitControl(Main(), TXGUI_MAIN_RUNSELECTED), 0);
+
+    gStepHook = submenuRefused;
+    const auto [y, x] = PointOnRow(1);
+    ASSERT_EQ(ui_testing::ClickControl(Main(), list, EVENT_LEFT_CLICK, y, x), 0);
+    ASSERT_EQ(ui_testing::ClickControl(Main(), list, EVENT_LEFT_DOUBLE_CLICK, y, x), 0);
+    EXPECT_EQ(gRunCounts.steps, (std::vector<std::string>{"Pass", "Hook"}));
+    EXPECT_EQ(refusals, 2);
+    EXPECT_EQ(TX_GetNumSeqIds(), 1);
+    EXPECT_EQ(gTopLevelSeqId, seq);
 }
 
 TEST_F(MainMenuTest, DoubleClickOnASubsequenceImageOpensIt) {
