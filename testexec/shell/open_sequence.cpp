@@ -68,6 +68,8 @@ extern "C" void SpecialChangeRunMode(int seqId, short mode) {
         Beep();
         return;
     }
-    TXSetSeqShort(seqId, row + 1, TX_STEP_ATTR_RUN_MODE, mode);
+    const short before = shell::SeqShort(seqId, row + 1, TX_STEP_ATTR_RUN_MODE, mode);
+    if (TXSetSeqShort(seqId, row + 1, TX_STEP_ATTR_RUN_MODE, mode) == 0 && mode != before)
+        TXSetSeqInt(seqId, -1, TX_SEQ_ATTR_MODIFIED, 1); // the sequence changed: closing asks to save it
     UpdateTestListing(seqId, row, 0);
 }

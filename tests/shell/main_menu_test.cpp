@@ -159,6 +159,25 @@ TEST_F(MainMenuTest, RightClickSetsTheRunModeOfTheRowUnderThePointer) {
     ASSERT_EQ(ui_testing::ClickControl(Main(), list, EVENT_RIGHT_CLICK, top + height - 20, x), 0);
     ASSERT_EQ(ui_testing::ClickControl(Main(), list, EVENT_RIGHT_CLICK, y, left + width - 5), 0);
     EXPECT_EQ(popups.Count(), 1u);
+
+    // The changed run mode is a change of the sequence: Close asks before it is lost.
+    EXPECT_EQ(shell::SeqInt(seq, -1, TX_SEQ_ATTR_MODIFIED, 0), 1);
+    popups.Button(3); // Cancel keeps the sequence open
+    Choose(MENU_FILE_CLOSE);
+    EXPECT_EQ(popups.Last().title, "Save Sequence");
+    EXPECT_NE(popups.Last().text.find("three.squ"), std::string::npos) << popups.Last().text;
+    EXPECT_EQ(gTopLevelSeqId, seq);
+}
+
+TEST_F(MainMenuTest, ARunModeChosenAgainChangesNothing) {
+    OpenFour();
+    PopupResponder popups;
+    popups.Then(ui_testing::PopupAnswer::MenuItem(MENU_RUNMODE_NORMAL));
+    const auto [y, x] = PointOnRow(2);
+    ASSERT_EQ(ui_testing::ClickControl(Main(), list, EVENT_RIGHT_CLICK, y, x), 0);
+    EXPECT_EQ(shell::SeqInt(seq, -1, TX_SEQ_ATTR_MODIFIED, 1), 0);
+    Choose(MENU_FILE_CLOSE); // closes without a question
+    EXPECT_EQ(TX_GetNumSeqIds(), 0);
 }
 
 TEST_F(MainMenuTest, RightClickInAScrolledListPicksTheRowUnderThePointer) {
