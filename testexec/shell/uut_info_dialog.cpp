@@ -3,6 +3,7 @@
 #include "shell_internal.h"
 
 #include "testexec.h"
+#include "toolbox/toolbox.h"
 #include "ui/userint.h"
 
 #include <string>
@@ -49,10 +50,18 @@ void TakeChosenSerial(int panel) {
     SetActiveCtrl(panel, TXGUI_UUTINFO_SERIAL);
 }
 
+// A click on a row of the recent list (or the keys that move to a row) chooses its serial.
+int RecentSerialCallback(int panel, int, int event, void *, int, int) {
+    if (event == EVENT_VAL_CHANGED)
+        TakeChosenSerial(panel);
+    return 0;
+}
+
 } // namespace
 
 extern "C" int GetUUTInformationDialog(char *serial) {
     const int panel = gPanelHandle[TXGUI_UUTINFO];
+    InstallCtrlCallback(panel, TXGUI_UUTINFO_RECENT, RecentSerialCallback, nullptr);
     SetCtrlVal(panel, TXGUI_UUTINFO_SERIAL, "");
     int count = 0;
     GetNumListItems(panel, TXGUI_UUTINFO_RECENT, &count);
@@ -81,6 +90,7 @@ extern "C" int GetUUTInformationDialog(char *serial) {
     shell::CopyText(serial, SHELL_PATH_LEN, text);
     tx::SetEngineAttribute(TX_ATTR_DB_UUT_NUM, serial);
     RemovePopup(0);
-    RememberSerial(panel, serial);
+    if (HasNonWhiteSpace(serial)) // an empty entry is no serial to offer again
+        RememberSerial(panel, serial);
     return 0;
 }

@@ -120,6 +120,29 @@ TEST_F(SerialDialogTest, RecentSerialsNewestFirstWithoutDuplicatesAtMostTen) {
     EXPECT_EQ(Recent().front(), "S10");
 }
 
+// OK with an empty (or blank) field adds no row; one click on a row of the list takes its serial.
+TEST_F(SerialDialogTest, AnEmptySerialIsNotRememberedAndAClickedRowGivesItsSerial) {
+    const int panel = gPanelHandle[TXGUI_UUTINFO];
+    char serial[SHELL_PATH_LEN] = "OLD";
+    ASSERT_EQ(Ask(serial, {[] { EnterSerial(""); }}), 0);
+    EXPECT_STREQ(serial, "");
+    EXPECT_EQ(Recent(), std::vector<std::string>{"(none)"});
+    ASSERT_EQ(Ask(serial, {[] { EnterSerial("S1"); }}), 0);
+    ASSERT_EQ(Ask(serial, {[] { EnterSerial("S2"); }}), 0);
+    ASSERT_EQ(Ask(serial, {[] { EnterSerial("  "); }}), 0);
+    EXPECT_EQ(Recent(), (std::vector<std::string>{"S2", "S1"}));
+
+    ASSERT_EQ(Ask(serial, {[panel] {
+                      EXPECT_EQ(ui_testing::CtrlText(panel, TXGUI_UUTINFO_SERIAL), "");
+                      EXPECT_EQ(ui_testing::OperatorSelectIndex(panel, TXGUI_UUTINFO_RECENT, 1), 0);
+                      EXPECT_EQ(ui_testing::CtrlText(panel, TXGUI_UUTINFO_SERIAL), "S1");
+                      EXPECT_EQ(ui_testing::CommitControl(panel, TXGUI_UUTINFO_OK), 0);
+                  }}),
+              0);
+    EXPECT_STREQ(serial, "S1");
+    EXPECT_EQ(Recent(), (std::vector<std::string>{"S1", "S2"}));
+}
+
 TEST_F(CalibrationRunTest, LoopedSequenceRunAsksForTheSerialAndCancelKeepsItFromRunning) {
     OpenThreeSteps();
     {
