@@ -71,9 +71,10 @@ int SetValue(Control &c, const Val &v) {
     case CtrlKind::TextMsg:
         if (number)
             return WrongType(c, "takes a text");
-        if (auto *edit = qobject_cast<QLineEdit *>(c.input))
+        if (auto *edit = qobject_cast<QLineEdit *>(c.input)) {
             edit->setText(QString::fromStdString(v.s)); // cut to the maximum length by the field
-        else
+            edit->setCursorPosition(0);                 // a text wider than the field shows its start
+        } else
             static_cast<QLabel *>(c.input.data())->setText(QString::fromStdString(v.s));
         return 0;
     case CtrlKind::TextBox: {

@@ -286,10 +286,17 @@ bool RunPassed(int lastStep) {
     return true;
 }
 
+// The run is over: nothing is left to abort or pause (also behind the verdict and abort popups).
+void StopRunControls() {
+    gStatusDispVal = STATUS_STOPPED;
+    Dim(TXGUI_MAIN_ABORT, 1);
+    Dim(TXGUI_MAIN_PAUSE, 1);
+}
+
 void FinishRun(Run &run) {
     if (HasFunction(run.seq, TX_SEQ_ATTR_POST_SEQ_FUNC))
         TX_RunSeqChangeTest(run.seq, TX_RUN_SEQ_CLEANUP, 1, nullptr);
-    gStatusDispVal = STATUS_STOPPED;
+    StopRunControls();
     if (run.bufId)
         WriteSeqExecutionMsg(run.seq, run.bufId, 1);
     TestElapsedTime(run.start);
@@ -374,7 +381,7 @@ extern "C" void AutoRun(void) {
 
 extern "C" void AbortAutoRun(int bufId, int lastResult) {
     gAbortFlag = 0;
-    gStatusDispVal = STATUS_STOPPED;
+    StopRunControls();
     if (bufId) {
         WriteSeqExecutionMsg(gTopLevelSeqId, bufId, 1);
         WriteStopReason(bufId, lastResult == TX_RESULT_ERROR, lastResult == TX_RESULT_FAIL);

@@ -75,7 +75,8 @@ void CloseTopLevelSequence() {
         gTxState = TX_STATE_NO_SEQUENCE;
     RefreshUIRNewSequence(gTopLevelSeqId);
     UpdateSeqMenuCheck(gTopLevelSeqId);
-    SetCtrlVal(panel, TXGUI_MAIN_SEQDESCR, "");
+    if (gTxState == TX_STATE_NO_SEQUENCE) // else the description of the sequence left is shown
+        SetCtrlVal(panel, TXGUI_MAIN_SEQDESCR, "");
     SetCtrlVal(panel, TXGUI_MAIN_SERIAL, "");
     SetCtrlVal(panel, TXGUI_MAIN_ELAPSED, "00:00:00");
     SetWaitCursor(cursor);

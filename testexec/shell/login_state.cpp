@@ -22,7 +22,9 @@ void ApplyLoginState() {
     const int main = gPanelHandle[TXGUI_MAIN];
     if (main > 0) {
         SetCtrlVal(main, TXGUI_MAIN_OPERATOR, gCurrOperator);
-        if (const char *word = UserLevelWord(gLoginLevel))
+        // Nobody logged in has no level to show.
+        const char *word = gCurrOperator[0] != '\0' ? UserLevelWord(gLoginLevel) : "";
+        if (word != nullptr)
             SetCtrlVal(main, TXGUI_MAIN_LEVEL, word);
     }
     SetMainButtons();

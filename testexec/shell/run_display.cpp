@@ -76,9 +76,12 @@ std::string SequenceName(int seqId) {
     return file.empty() ? "untitled" + std::to_string(seqId) : shell::FileNamePart(file);
 }
 
-// What RefreshUIRNewSequence and RefreshUIRSeqChange share: name, message box, description, count.
+// What RefreshUIRNewSequence and RefreshUIRSeqChange share: name, message box, description, count,
+// and no step parameters or step description of the sequence shown before.
 void ShowSequenceHeader(int seqId) {
     const int panel = shell::MainPanel();
+    SetCtrlVal(panel, TXGUI_MAIN_PARAMS, "");
+    ResetTextBox(panel, TXGUI_MAIN_STEPDESCR, "");
     SetCtrlVal(panel, TXGUI_MAIN_SEQFILE,
                gTxState != TX_STATE_NO_SEQUENCE ? SequenceName(seqId) : "No Sequence");
     ResetTextBox(panel, TXGUI_MAIN_MESSAGES, "");

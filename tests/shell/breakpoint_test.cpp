@@ -79,7 +79,12 @@ TEST_F(BreakpointTest, AbortAtTheBreakpointEndsTheCalibrationRun) {
     OperatorScript script;
     script.Then([] { EnterSerial("AB12"); })
         .Then([this] { EXPECT_EQ(ui_testing::CommitControl(Main(), TXGUI_MAIN_ABORT), 0); })
-        .Then([] { Acknowledge(TXGUI_ABORT); });
+        .Then([this] {
+            // Nothing is left to abort or pause behind the abort popup.
+            EXPECT_TRUE(ui_testing::CtrlDimmed(Main(), TXGUI_MAIN_ABORT));
+            EXPECT_TRUE(ui_testing::CtrlDimmed(Main(), TXGUI_MAIN_PAUSE));
+            Acknowledge(TXGUI_ABORT);
+        });
     AutoRun();
     EXPECT_EQ(gRunCounts.steps, (std::vector<std::string>{"Pass"})); // the stopped step never ran
     EXPECT_EQ(popups.Last().title, "Confirmation");

@@ -11,8 +11,10 @@
 #include "settings/settings.h"
 #include "sql/sqltoolkit.h"
 
+#include <QLineEdit>
 #include <chrono>
 #include <cstdlib>
+
 #include <filesystem>
 #include <thread>
 
@@ -86,11 +88,57 @@ TEST_F(MainMenuTest, LogOutClosesOnlyTheTopLevelSequenceAndLeavesNobodyLoggedIn)
     EXPECT_STREQ(gCurrOperator, "");
     EXPECT_STREQ(LoggedInOp, "");
     EXPECT_EQ(gLoginLevel, USER_LEVEL_OPERATOR);
-    EXPECT_EQ(ui_testing::CtrlText(Main(), TXGUI_MAIN_LEVEL), "Operator");
+    EXPECT_EQ(ui_testing::CtrlText(Main(), TXGUI_MAIN_LEVEL), ""); // nobody logged in has no level
     EXPECT_EQ(ui_testing::CtrlText(Main(), TXGUI_MAIN_OPERATOR), "");
     EXPECT_FALSE(ui_testing::MenuItemDimmed(gMenubar, MENU_FILE_LOGIN));
     EXPECT_TRUE(ui_testing::MenuItemDimmed(gMenubar, MENU_RUN));
     EXPECT_TRUE(ui_testing::CtrlDimmed(Main(), TXGUI_MAIN_RUNALL));
+}
+
+// The window after a run, after another sequence came from the recent-file list and after Log Out:
+// nothing left to abort or pause behind the verdict, no step parameters of a sequence no longer
+// shown, the description of the sequence left (from its beginning), no level without a login.
+TEST_F(MainMenuTest, TheWindowShowsWhatIsLeftAfterARunAnOpenAndALogOut) {
+    const std::string longText = "Generator levels: all sixteen points of the level table, then the flatness "
+                                 "of both ports at three attenuations";
+    const std::string otherPath = WriteSequence("other.squ", 2, longText);
+    OpenThreeSteps();
+    ASSERT_EQ(UserOpenSequence(otherPath.c_str(), 0), 0);
+    Choose(MENU_FILE_CLOSE); // now in the recent-file list
+    ASSERT_EQ(gTopLevelSeqId, seq);
+
+    OperatorScript script;
+    script.Then([] { EnterSerial("AB12"); }).Then([this] {
+        EXPECT_EQ(gStatusDispVal, STATUS_STOPPED);
+        EXPECT_TRUE(ui_testing::CtrlDimmed(Main(), TXGUI_MAIN_ABORT));
+        EXPECT_TRUE(ui_testing::CtrlDimmed(Main(), TXGUI_MAIN_PAUSE));
+        EXPECT_TRUE(
+            ui_testing::SavePanelImage(Main(), testsupport::ScreenshotPath("run_end_behind_verdict.png")));
+        Acknowledge(TXGUI_PASS);
+    });
+    ASSERT_EQ(ui_testing::CommitControl(Main(), TXGUI_MAIN_RUNALL), 0);
+    EXPECT_EQ(ui_testing::CtrlText(Main(), TXGUI_MAIN_PARAMS), "T3000"); // the last step's
+
+    int recentItem = 0;
+    for (int item : ui_testing::MenuItems(gMenubar, MENU_FILE))
+        if (ui_testing::MenuItemLabel(gMenubar, item).find("other.squ") != std::string::npos)
+            recentItem = item;
+    ASSERT_NE(recentItem, 0);
+    Choose(recentItem);
+    ASSERT_NE(gTopLevelSeqId, seq);
+    EXPECT_EQ(ui_testing::CtrlText(Main(), TXGUI_MAIN_PARAMS), "");
+    EXPECT_EQ(ui_testing::CtrlText(Main(), TXGUI_MAIN_SEQDESCR), longText);
+    auto *description = qobject_cast<QLineEdit *>(ui_testing::CtrlWidget(Main(), TXGUI_MAIN_SEQDESCR));
+    ASSERT_NE(description, nullptr);
+    EXPECT_EQ(description->cursorPosition(), 0); // shown from its first letter
+    EXPECT_TRUE(ui_testing::SavePanelImage(Main(), testsupport::ScreenshotPath("recent_file_opened.png")));
+
+    Choose(MENU_FILE_LOGOUT); // closes other.squ; three.squ is left
+    EXPECT_EQ(gTopLevelSeqId, seq);
+    EXPECT_EQ(ui_testing::CtrlText(Main(), TXGUI_MAIN_SEQDESCR), "Three-step calibration");
+    EXPECT_EQ(ui_testing::CtrlText(Main(), TXGUI_MAIN_LEVEL), "");
+    EXPECT_EQ(ui_testing::CtrlText(Main(), TXGUI_MAIN_OPERATOR), "");
+    EXPECT_TRUE(ui_testing::SavePanelImage(Main(), testsupport::ScreenshotPath("after_log_out.png")));
 }
 
 TEST_F(MainMenuTest, SaveOfANewSequenceNamesItEverywhere) {
