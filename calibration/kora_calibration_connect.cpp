@@ -171,6 +171,7 @@ bool AskAddress() {
         return false;
     }
     FillAddressPanel(Start_UP_Panel);
+    CenterPanelOverMainWindow(Start_UP_Panel);
     DisplayPanel(Start_UP_Panel);
     RunUserInterface();
     DiscardPanel(Start_UP_Panel);

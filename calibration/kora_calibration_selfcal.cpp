@@ -6,6 +6,7 @@
 #include "communication_calibration.h"
 #include "kora_calibration.h"
 #include "kora_calibration_internal.h"
+#include "shell.h"
 
 #include "instr/hpesg.h"
 #include "ui/userint.h"
@@ -24,6 +25,7 @@ constexpr int kStatusPanel = 1;
 constexpr int kStatusText = 2;
 constexpr double kPollWait = 0.2;
 constexpr const char *kStateQuery = "Analyzer norm";
+constexpr const char *kFirstState = "Reconfig Analyzer"; // state 1, where each self-calibration starts
 
 struct SelfCalState {
     int code;
@@ -129,7 +131,7 @@ bool PollSelfCal(int panel, int *code, std::string *stateText, std::string *erro
 void JudgeSelfCal(TXTestData *data, int panel, const std::vector<int> &passing, const char *failedText,
                   size_t size, bool settle) {
     int code = -1;
-    std::string stateText, error;
+    std::string stateText = kFirstState, error;
     bool finished = PollSelfCal(panel, &code, &stateText, &error);
     want_date = 0; // a reply still awaited answers no later query
     if (settle)
@@ -157,7 +159,10 @@ int LoadStatusPanel(TXTestData *data) {
         FailStep(data, std::string("The status panel of ") + kStatusPanelFile + " cannot be loaded.");
         return -1;
     }
+    CenterPanelOverMainWindow(panel);
     DisplayPanel(panel);
+    ShowState(panel, kFirstState); // shown at once, not after the first poll
+    ProcessDrawEvents();
     return panel;
 }
 

@@ -125,7 +125,10 @@ void DropView(std::vector<ViewBuffer>::iterator it) {
 // Loads the viewer's own panel: the handle, or a negative code.
 int LoadViewerPanel() {
     const int panel = LoadPanel(0, VIEW_UIR_NAME.c_str(), TXVIEW_PANEL);
-    return panel > 0 ? panel : ViewError(VIEW_ERR_LOAD_PANEL);
+    if (panel <= 0)
+        return ViewError(VIEW_ERR_LOAD_PANEL);
+    CenterPanelOverMainWindow(panel);
+    return panel;
 }
 
 // Fills the record's fields that come from its own panel.

@@ -8,6 +8,7 @@
 #include "ui/userint.h"
 #include "util/utility.h"
 
+#include <algorithm>
 #include <ctime>
 #include <string>
 
@@ -45,6 +46,30 @@ void CenterTXPanels() {
     SetPanelAttribute(gPanelHandle[TXGUI_UUTINFO], ATTR_CLOSE_CTRL, TXGUI_UUTINFO_CANCEL);
     SetPanelAttribute(gPanelHandle[TXGUI_ABOUT], ATTR_CLOSE_CTRL, TXGUI_ABOUT_OK);
 }
+
+} // namespace
+
+extern "C" void CenterPanelOverMainWindow(int panel) {
+    const int main = gPanelHandle[TXGUI_MAIN];
+    int shown = 0;
+    if (main <= 0 || GetPanelAttribute(main, ATTR_VISIBLE, &shown) != 0 || !shown) {
+        SetPanelAttribute(panel, ATTR_TOP, VAL_AUTO_CENTER);
+        SetPanelAttribute(panel, ATTR_LEFT, VAL_AUTO_CENTER);
+        return;
+    }
+    int top = 0, left = 0, width = 0, height = 0, panelWidth = 0, panelHeight = 0;
+    GetPanelAttribute(main, ATTR_TOP, &top);
+    GetPanelAttribute(main, ATTR_LEFT, &left);
+    GetPanelAttribute(main, ATTR_WIDTH, &width);
+    GetPanelAttribute(main, ATTR_HEIGHT, &height);
+    GetPanelAttribute(panel, ATTR_WIDTH, &panelWidth);
+    GetPanelAttribute(panel, ATTR_HEIGHT, &panelHeight);
+    // Never beyond the screen's top or left edge, where a window's title bar could not be reached.
+    SetPanelAttribute(panel, ATTR_TOP, std::max(0, top + (height - panelHeight) / 2));
+    SetPanelAttribute(panel, ATTR_LEFT, std::max(0, left + (width - panelWidth) / 2));
+}
+
+namespace {
 
 // "05-Mar-2026"
 std::string ClockDate() {

@@ -23,6 +23,10 @@ void SpecialChangeRunMode(int seqId, short mode);
 void SetMainButtons(void);
 void SetAllMainButtons(int dim);
 int ExitTestExecutive(void);
+/* Places a panel (before it is shown) centred over the main window, or on the screen when the main
+ * window is not up: the windows of the shell and the calibration procedures open where the operator
+ * looks. */
+void CenterPanelOverMainWindow(int panel);
 /* Closes every sequence of the sequence menu: 0 all closed, 1 stopped, or a negative engine status. */
 int TX_CloseAllSequences(void);
 int FILEMenuListCallbackFunc(int listId, int itemIndex, int event, void *itemData);

@@ -11,6 +11,7 @@
 #include "calibration_run.h"
 #include "db_options.h"
 #include "file_viewer.h"
+#include "panel_geometry.h"
 #include "sequence_editor.h"
 #include "temp_dir.h"
 #include "ui/ui_testing.h"
@@ -142,6 +143,20 @@ TEST_F(WindowLayoutTest, TheWindowsOfACalibrationRunShowTheirTextWhole) {
     const int viewer = ui_testing::FindPanelByResource(TXVIEW_PANEL);
     EXPECT_TRUE(FixedPitch(viewer, TXVIEW_PANEL_TEXT));
     ExpectLaidOutAndSave(viewer, "report_viewer");
+    VIEW_CloseViewManager();
+    ProcessSystemEvents();
+}
+
+// The report viewer opens over the operator window, wherever the operator moved it.
+TEST_F(WindowLayoutTest, TheFileViewerOpensOverTheMainWindow) {
+    OpenThreeSteps();
+    SetPanelAttribute(Main(), ATTR_TOP, 90);
+    SetPanelAttribute(Main(), ATTR_LEFT, 140);
+    testsupport::WriteFileBytes(ReportPath(), "Report\n");
+    ASSERT_EQ(VIEW_OpenViewManager(), 0);
+    ASSERT_GT(VIEW_OpenViewBuffer(ReportPath().c_str(), nullptr, nullptr), 0);
+    const int viewer = ui_testing::FindPanelByResource(TXVIEW_PANEL);
+    EXPECT_LE(testsupport::CentreDistance(viewer, Main()), testsupport::kCentredWithin);
     VIEW_CloseViewManager();
     ProcessSystemEvents();
 }

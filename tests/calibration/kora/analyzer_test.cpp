@@ -2,6 +2,7 @@
 // instrument simulator, whose filters show the bench generator's carrier off their centre
 // by offsets of their own.
 #include "kora_fixture.h"
+#include "panel_geometry.h"
 
 #include "calibration_station_init2.h"
 #include "communication_calibration.h"
@@ -131,6 +132,37 @@ TEST_F(Analyzer, AbortEndsTheSelfCalibrationPoll) {
         EXPECT_GE(seconds, 0.5);
         EXPECT_LT(seconds, 5.0); // a poll round and the closing waits, on a loaded machine
         EXPECT_EQ(ui_testing::FindPanelByResource(1), 0) << "the status panel is left";
+    }
+}
+
+// The status panel opens over the operator window and names the state the self-calibration starts
+// in as soon as it is up, before the first answer to the poll.
+TEST_F(Analyzer, TheStatusPanelOpensOverTheMainWindowWithTheFirstState) {
+    const MainWindowUp main;
+    for (const char *function : {"IF_Gain_Cal", "SA_Normalize"}) {
+        SCOPED_TRACE(function);
+        std::string firstLine = "<the panel never came up>";
+        int distance = -1;
+        QTimer watch; // looks at every turn of event processing until the panel is there
+        watch.setInterval(0);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            const int panel = ui_testing::FindPanelByResource(1);
+            if (panel == 0 || !ui_testing::PanelVisible(panel))
+                return;
+            const std::string text = ui_testing::CtrlText(panel, 2);
+            firstLine = text.substr(0, text.find('\n'));
+            distance = testsupport::CentreDistance(panel, main.panel());
+            ProcessDrawEvents();
+            ui_testing::SavePanelImage(
+                panel, testsupport::ScreenshotPath(std::string("selfcal_panel_") + function + ".png"));
+            watch.stop();
+        });
+        watch.start();
+        EXPECT_EQ(RunProcedure(function, ""), TX_RESULT_PASS);
+        watch.stop();
+        EXPECT_EQ(firstLine, "Reconfig Analyzer");
+        EXPECT_GE(distance, 0);
+        EXPECT_LE(distance, testsupport::kCentredWithin);
     }
 }
 

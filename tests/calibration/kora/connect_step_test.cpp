@@ -1,6 +1,7 @@
 // The connect step: the address panel, the link and log-in, and the serial-number check
 // against the number stored in the simulated instrument.
 #include "kora_fixture.h"
+#include "panel_geometry.h"
 
 #include "communication_calibration.h"
 #include "kora_calibration.h"
@@ -258,6 +259,18 @@ TEST_F(ConnectStep, OlderBuildSerialsCarryALeadingM) {
     EXPECT_EQ(SerialQueries(), expected);
     EXPECT_STREQ(UUT, "M7654321");
     EXPECT_STREQ(gUUTNum, "M7654321");
+}
+
+// The address panel opens over the operator window, as the shell's popups do.
+TEST_F(ConnectStep, TheAddressPanelOpensOverTheMainWindow) {
+    const MainWindowUp main;
+    script_.Then([&main] {
+        const int panel = ui_testing::FindPanelByResource(kAddressPanelResource);
+        ASSERT_GT(panel, 0);
+        EXPECT_LE(testsupport::CentreDistance(panel, main.panel()), testsupport::kCentredWithin);
+        ui_testing::SavePanelImage(panel, testsupport::ScreenshotPath("uut_address_panel.png"));
+    });
+    EXPECT_EQ(Connect(), TX_RESULT_PASS);
 }
 
 } // namespace

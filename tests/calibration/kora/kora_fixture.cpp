@@ -15,6 +15,7 @@
 #include "settings/settings.h"
 #include "tcp/tcpsupp.h"
 #include "testexec.h"
+#include "ui/userint.h"
 #include "util/module_loader.h"
 
 #include "instr/session.h"
@@ -113,6 +114,26 @@ void KoraTest::StartSims(int serial, const std::vector<std::string> &extraArgs) 
     ASSERT_TRUE(uut_->running());
     settings::Set("uut.address", "127.0.0.1");
     settings::Set("uut.port", static_cast<long>(ShellPort()));
+}
+
+MainWindowUp::MainWindowUp() {
+    RegisterShellCallbacks();
+    gPanelHandle[TXGUI_MAIN] =
+        LoadPanel(0, (testsupport::SourceDir() + "/uir/txgui.uir").c_str(), TXGUI_MAIN);
+    EXPECT_GT(gPanelHandle[TXGUI_MAIN], 0);
+    SetPanelAttribute(panel(), ATTR_TOP, 90);
+    SetPanelAttribute(panel(), ATTR_LEFT, 140);
+    DisplayPanel(panel());
+}
+
+MainWindowUp::~MainWindowUp() {
+    if (panel() > 0)
+        DiscardPanel(panel());
+    gPanelHandle[TXGUI_MAIN] = 0;
+}
+
+int MainWindowUp::panel() const {
+    return gPanelHandle[TXGUI_MAIN];
 }
 
 void KoraTest::SetUp() {

@@ -32,6 +32,17 @@ std::vector<double> FileValues(const std::string &path);
 // The lines of a file.
 std::vector<std::string> ReadLines(const std::string &path);
 
+// The station's operator window, loaded from its panel file and shown away from the screen's corner
+// while it lives, so that the procedures' panels can be seen to open over it.
+class MainWindowUp {
+  public:
+    MainWindowUp();
+    ~MainWindowUp();
+    MainWindowUp(const MainWindowUp &) = delete;
+    MainWindowUp &operator=(const MainWindowUp &) = delete;
+    int panel() const;
+};
+
 class KoraTest : public ::testing::Test {
   protected:
     // Starts the simulators; the instrument reports serial (its internal serial number).
