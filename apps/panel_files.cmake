@@ -4,7 +4,5 @@ if(TARGET calstation_panel_files)
   return()
 endif()
 file(GLOB calstation_uir_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/uir/*.uir)
-add_custom_target(calstation_panel_files ALL
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${calstation_uir_files} ${CMAKE_CURRENT_BINARY_DIR}
-  DEPENDS ${calstation_uir_files}
-  COMMENT "Copying the panel files beside the programs")
+calstation_copy_beside_programs(calstation_panel_files "Copying the panel files beside the programs"
+  ${calstation_uir_files})

@@ -25,3 +25,19 @@ function(calstation_add_fuzzer name)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   set_property(GLOBAL APPEND PROPERTY CALSTATION_FUZZERS ${name})
 endfunction()
+
+# calstation_copy_beside_programs(<target> <comment> <files...>)
+# A target that keeps copies of the files in the programs' folder; a copy is made again only
+# when its file changed, so a build of an up-to-date tree has nothing to do.
+function(calstation_copy_beside_programs target comment)
+  set(copies)
+  foreach(file IN LISTS ARGN)
+    get_filename_component(name ${file} NAME)
+    list(APPEND copies ${CMAKE_CURRENT_BINARY_DIR}/${name})
+  endforeach()
+  add_custom_command(OUTPUT ${copies}
+    COMMAND ${CMAKE_COMMAND} -E copy ${ARGN} ${CMAKE_CURRENT_BINARY_DIR}
+    DEPENDS ${ARGN}
+    COMMENT "${comment}")
+  add_custom_target(${target} ALL DEPENDS ${copies})
+endfunction()

@@ -32,16 +32,24 @@ DEMO_USER = "1001"
 # answers each log-in line of the connect step before the next is sent.
 TIME_SCALE = "0.02"
 
-# Where the operator puts the bench's power sensor, as the station's prompts ask.
 # Every simulator started, so that each is stopped whatever happens.
 STARTED = []
 
+# Where the operator puts the bench's power sensor, as the station's prompts ask.
 SENSOR_PLACES = {
     "gen": ("the instrument's GEN port", 'SIM:INP "{gen}"'),
     "tr": ("the instrument's TR port", 'SIM:INP "{tr}"'),
     "direct": ("the bench generator's output cable", 'SIM:INP ""', "SIM:PATH DIRECT"),
     "pad": ("the 10 dB pad at the power splitter", 'SIM:INP ""', "SIM:PATH PAD"),
     "split": ("the other output of the power splitter", 'SIM:INP ""', "SIM:PATH SPLIT"),
+}
+# The end of each prompt that asks for a sensor move, by the word the move takes here.
+SENSOR_PROMPTS = {
+    "gen": ["...Sensor Head to the 7351 GEN port"],
+    "tr": ["...Sensor Head to the 7351 TR port"],
+    "direct": ["...Sensor head to the E4432B Generator output."],
+    "pad": ["...Power Sensor to the 10dB pad"],
+    "split": ["...place it on the other side of the splitter.", "...power sensor to one port of the splitter"],
 }
 
 
@@ -89,11 +97,32 @@ def write_settings(home, values):
     os.chmod(home / "station.ini", 0o600)
 
 
+def keep_earlier_home(home):
+    """Moves an earlier demo home that holds reports or result files aside, named after the time
+    it was prepared, and returns where it went; an earlier home without any is removed."""
+    if not home.exists():
+        return None
+    produced = [home / "Test Report", home / "calibration"]
+    if not any(path.is_file() for folder in produced if folder.is_dir() for path in folder.rglob("*")):
+        shutil.rmtree(home)
+        return None
+    prepared = home / "station.ini" if (home / "station.ini").exists() else home
+    stamp = time.strftime("%Y-%m-%d_%H%M%S", time.localtime(prepared.stat().st_mtime))
+    kept = home.with_name(f"{home.name}-{stamp}")
+    number = 1
+    while kept.exists():
+        number += 1
+        kept = home.with_name(f"{home.name}-{stamp}-{number}")
+    home.rename(kept)
+    return kept
+
+
 def prepare(home, build, log):
     """Starts the simulators and writes the demo station's home; returns the demo user's password,
     the meter's port and the sensor moves."""
-    if home.exists():
-        shutil.rmtree(home)
+    kept = keep_earlier_home(home)
+    if kept:
+        print(f"The earlier demo's reports and result files are kept in {kept}", flush=True)
     for folder in ("data", "calibration", "calibration/Prod_Rel", "sim"):  # Prod_Rel: the network share
         (home / folder).mkdir(parents=True)
     simdir = home / "sim"
@@ -171,9 +200,10 @@ def main():
             print("ready", flush=True)
             sys.stdin.read()
             return 0
-        print("When a prompt asks you to move the power sensor, type where it goes, then press OK:")
-        for word, place in SENSOR_PLACES.items():
-            print(f"  {word:7} {place[0]}")
+        print("When the station asks to move the power sensor, type the word here, then press OK there:")
+        for word, prompts in SENSOR_PROMPTS.items():
+            print(f"  {word:7} " + "\n          ".join(f'"{prompt}"' for prompt in prompts))
+        print("Every other prompt takes OK alone.", flush=True)
         env = dict(os.environ, CALSTATION_HOME=str(home))
         station = subprocess.Popen([str(build / "apps" / "CalStation")] + args.sequences, env=env)
         threading.Thread(target=bench_hands, args=(meter_port, moves), daemon=True).start()

@@ -1,7 +1,9 @@
 // The station's start-up and shut-down around the main event loop.
 #include "add_user_command.h"
 #include "hand_off_path.h"
+#include "login.h"
 #include "shell.h"
+#include "shell_globals.h"
 #include "shell_internal.h"
 #include "shell_paths.h"
 
@@ -15,6 +17,7 @@
 #include <iostream>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace {
 
@@ -59,6 +62,20 @@ void MarkShortenedWaitsInTitle() {
     SetPanelAttribute(shell::MainPanel(), ATTR_TITLE, (title + " -- " + notice).c_str());
 }
 
+// A station whose user file lets nobody log in says so on the terminal before its window
+// opens, with the command that adds the first user.
+void SayWhenNobodyCanLogIn(const char *program) {
+    const std::filesystem::path file = login::UserFilePath();
+    std::vector<UserRecord> records;
+    login::ReadUserFile(file, records); // a missing file has no users
+    for (const UserRecord &record : records)
+        if (record.loginName[0] != '\0' && record.level >= USER_LEVEL_DEVELOPER &&
+            record.level <= USER_LEVEL_OPERATOR)
+            return;
+    std::cerr << "This station has no user yet (user file " << file.string() << "): nobody can log in.\n"
+              << "Add the first user on the terminal with:\n    " << program << " --add-user\n";
+}
+
 } // namespace
 
 namespace shell {
@@ -75,6 +92,7 @@ int CalStationMain(int &argc, char **argv) {
         return login::AddUserCommand(std::cin, std::cout);
     if (const std::string notice = ShortenedWaitsNotice(); !notice.empty())
         std::cerr << "Station setting \"" << kTimeScaleKey << "\": " << notice << ".\n";
+    SayWhenNobodyCanLogIn(argc > 0 ? argv[0] : "CalStation");
     if (InitUserInterface(argc, argv) != 0)
         return -1;
     if (tx::SetEngineAttribute(TX_ATTR_ENGINE_UIR_DIR, shell::EnginePanelFolder()) != 0) {

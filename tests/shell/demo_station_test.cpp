@@ -1,17 +1,24 @@
-// The demo station of the start script: its preparation without the window, then the station's
-// login panel against the prepared home, where the printed demo user logs in.
+// The start script and its demo station: what the script builds, the demo's preparation without
+// the window (the station's login panel against the prepared home, where the printed demo user
+// logs in; an earlier demo's results kept), and the station's word on a home without users.
 #include "login_fixture.h"
 
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <arpa/inet.h>
 #include <cstdlib>
+#include <fstream>
+#include <memory>
 #include <netinet/in.h>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
+
+namespace fs = std::filesystem;
 
 using logintest::EnterLogin;
 using ui_testing::OperatorScript;
@@ -42,23 +49,52 @@ class HomeAt {
     std::string previous_;
 };
 
+std::string StationProgram() {
+    return testsupport::BuildDir() + "/apps/CalStation";
+}
+
+// The demo's preparation without the window (scripts/demo_station.py --no-window) on a home: it
+// keeps its simulators running until its standard input closes.
+class DemoPreparation {
+  public:
+    explicit DemoPreparation(const std::string &home) {
+        process_.start("/usr/bin/python3",
+                       {QString::fromStdString(testsupport::SourceDir() + "/scripts/demo_station.py"),
+                        "--no-window", "--build", QString::fromStdString(testsupport::BuildDir()), "--home",
+                        QString::fromStdString(home)});
+        if (!process_.waitForStarted(10000))
+            return;
+        while (printed_.find("ready\n") == std::string::npos && process_.waitForReadyRead(30000))
+            printed_ += process_.readAllStandardOutput().toStdString();
+    }
+    ~DemoPreparation() { finish(); }
+
+    bool ready() const { return printed_.find("ready\n") != std::string::npos; }
+    const std::string &printed() const { return printed_; }
+    std::string errors() { return process_.readAllStandardError().toStdString(); }
+    // Closes its standard input: the script stops its simulators and ends; its exit code.
+    int finish() {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.closeWriteChannel();
+            if (!process_.waitForFinished(30000))
+                process_.kill();
+        }
+        return process_.exitCode();
+    }
+
+  private:
+    QProcess process_;
+    std::string printed_;
+};
+
 TEST(DemoStation, PreparedHomeLetsThePrintedUserLogInAndPointsAtRunningSimulators) {
-    const std::string program = testsupport::BuildDir() + "/apps/CalStation";
-    if (!std::filesystem::exists(program))
-        GTEST_SKIP() << "no CalStation program in " << program;
+    if (!fs::exists(StationProgram()))
+        GTEST_SKIP() << "no CalStation program in " << StationProgram();
     testsupport::TempDir dir;
     const std::string home = dir.file("demo");
-    QProcess demo;
-    demo.start("/usr/bin/python3",
-               {QString::fromStdString(testsupport::SourceDir() + "/scripts/demo_station.py"), "--no-window",
-                "--build", QString::fromStdString(testsupport::BuildDir()), "--home",
-                QString::fromStdString(home)});
-    ASSERT_TRUE(demo.waitForStarted(10000));
-    std::string printed;
-    while (printed.find("ready\n") == std::string::npos && demo.waitForReadyRead(30000))
-        printed += demo.readAllStandardOutput().toStdString();
-    ASSERT_NE(printed.find("ready\n"), std::string::npos)
-        << printed << demo.readAllStandardError().toStdString();
+    DemoPreparation demo(home);
+    ASSERT_TRUE(demo.ready()) << demo.printed() << demo.errors();
+    const std::string printed = demo.printed();
     // "Log in as <name>, password <password> (level Developer)."
     const std::string::size_type at = printed.find("Log in as ");
     ASSERT_NE(at, std::string::npos) << printed;
@@ -91,9 +127,99 @@ TEST(DemoStation, PreparedHomeLetsThePrintedUserLogInAndPointsAtRunningSimulator
         LOGIN_UIR_NAME = savedLogin;
     }
 
-    demo.closeWriteChannel(); // the script stops its simulators and ends
-    ASSERT_TRUE(demo.waitForFinished(30000));
-    EXPECT_EQ(demo.exitCode(), 0);
+    EXPECT_EQ(demo.finish(), 0);
+}
+
+TEST(DemoStation, ANewPreparationKeepsTheEarlierDemosReportsAndResultFiles) {
+    if (!fs::exists(StationProgram()))
+        GTEST_SKIP() << "no CalStation program in " << StationProgram();
+    testsupport::TempDir dir;
+    const fs::path home = dir.path() / "demo";
+    const std::vector<std::string> results = {"Test Report/1234567.rpt", "calibration/7351_Cals/1234567.zip",
+                                              "calibration/KORA Calibration/GEN TR/TR_0_1234567.txt"};
+    {
+        DemoPreparation first(home.string());
+        ASSERT_TRUE(first.ready()) << first.printed() << first.errors();
+    }
+    for (const std::string &result : results) {
+        fs::create_directories((home / result).parent_path());
+        testsupport::WriteFileBytes((home / result).string(), "from the first demo\n");
+    }
+    auto earlierHomes = [&] {
+        std::vector<fs::path> kept;
+        for (const fs::directory_entry &entry : fs::directory_iterator(dir.path()))
+            if (entry.is_directory() && entry.path() != home &&
+                entry.path().filename().string().rfind("demo-", 0) == 0)
+                kept.push_back(entry.path());
+        return kept;
+    };
+
+    DemoPreparation second(home.string());
+    ASSERT_TRUE(second.ready()) << second.printed() << second.errors();
+    const std::vector<fs::path> kept = earlierHomes();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_NE(second.printed().find(kept[0].string()), std::string::npos) << second.printed();
+    for (const std::string &result : results) {
+        EXPECT_EQ(testsupport::ReadFileBytes((kept[0] / result).string()), "from the first demo\n") << result;
+        EXPECT_FALSE(fs::exists(home / result)) << result; // the new demo starts without them
+    }
+    EXPECT_EQ(second.finish(), 0);
+
+    // A demo that produced nothing is not kept.
+    DemoPreparation third(home.string());
+    ASSERT_TRUE(third.ready()) << third.printed() << third.errors();
+    EXPECT_EQ(earlierHomes(), kept);
+}
+
+// The start script builds the target it names for the build: the station program with its panel
+// files and calibration sequences, and no test.
+TEST(StartScript, BuildsTheStationProgramWithItsFilesAndNoTest) {
+    const std::string build = testsupport::BuildDir();
+    if (!fs::exists(build + "/build.ninja"))
+        GTEST_SKIP() << "no Ninja build in " << build;
+    std::ifstream script(testsupport::SourceDir() + "/scripts/start");
+    const std::string text((std::istreambuf_iterator<char>(script)), std::istreambuf_iterator<char>());
+    std::smatch target;
+    ASSERT_TRUE(std::regex_search(text, target, std::regex("CALSTATION_BUILD_TARGET=(\\S+)")))
+        << "the start script names no build target";
+
+    QProcess ninja;
+    ninja.start("ninja", {"-C", QString::fromStdString(build), "-t", "commands",
+                          QString::fromStdString(target[1].str())});
+    ASSERT_TRUE(ninja.waitForFinished(60000));
+    ASSERT_EQ(ninja.exitCode(), 0) << ninja.readAllStandardError().toStdString();
+    const std::string commands = ninja.readAllStandardOutput().toStdString();
+    for (const char *needed : {"-o apps/CalStation ", "uir/txgui.uir", "sequences/KORA_Cal_v13_1.squ"})
+        EXPECT_NE(commands.find(needed), std::string::npos) << needed;
+    for (const char *unwanted : {" tests/", "gtest", "CalStationLegacy"})
+        EXPECT_EQ(commands.find(unwanted), std::string::npos) << unwanted;
+}
+
+// Started on a home whose user file lets nobody log in, the station says so on its terminal,
+// with the command that adds the first user, before the login panel waits for a login.
+TEST(StationStart, AHomeWithoutUsersIsToldOnTheTerminalHowToAddTheFirst) {
+    if (!fs::exists(StationProgram()))
+        GTEST_SKIP() << "no CalStation program in " << StationProgram();
+    for (const bool rootOnly : {false, true}) {
+        testsupport::ScopedStationHome home;
+        if (rootOnly) { // a Root record cannot log in through the login panel
+            ASSERT_TRUE(login::WriteUserRecords(login::UserFilePath(),
+                                                {login::MakeUserRecord("root", "x", USER_LEVEL_ROOT)}));
+        }
+        QProcess station;
+        station.setProcessChannelMode(QProcess::MergedChannels);
+        station.start(QString::fromStdString(StationProgram()), {});
+        ASSERT_TRUE(station.waitForStarted(10000));
+        std::string said;
+        const QDeadlineTimer deadline(30000);
+        while (said.find("--add-user\n") == std::string::npos &&
+               station.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
+            said += station.readAllStandardOutput().toStdString();
+        station.kill();
+        station.waitForFinished(10000);
+        EXPECT_NE(said.find("This station has no user yet"), std::string::npos) << said;
+        EXPECT_NE(said.find(StationProgram() + " --add-user\n"), std::string::npos) << said;
+    }
 }
 
 } // namespace
