@@ -387,9 +387,10 @@ extern "C" void AbortAutoRun(int bufId, int lastResult) {
         WriteStopReason(bufId, lastResult == TX_RESULT_ERROR, lastResult == TX_RESULT_FAIL);
         RT_FlushRptBuffer(bufId); // the aborted run's report is on disk at once, as a finished one
     }
-    TX_RunSeqChangeTest(gTopLevelSeqId, TX_RUN_SEQ_CLEANUP, 1, nullptr);
-    ShowPopupUntilNextEvent(TXGUI_ABORT);
+    // Re-run and continue of a failure wait are gone with the run, before the popup is up.
     DimMenu(MENU_STATION_DB, 1);
     Dim(TXGUI_MAIN_RERUN, 1);
     Dim(TXGUI_MAIN_CONTINUE, 1);
+    TX_RunSeqChangeTest(gTopLevelSeqId, TX_RUN_SEQ_CLEANUP, 1, nullptr);
+    ShowPopupUntilNextEvent(TXGUI_ABORT);
 }

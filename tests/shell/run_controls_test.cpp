@@ -129,7 +129,13 @@ TEST_F(RunControlsTest, AbortAtTheStopOnFailQuestionEndsTheRun) {
     OperatorScript script;
     script.Then([] { EnterSerial("AB12"); })
         .Then([this] { EXPECT_EQ(ui_testing::CommitControl(Main(), TXGUI_MAIN_ABORT), 0); })
-        .Then([] { Acknowledge(TXGUI_ABORT); });
+        .Then([this] {
+            // Behind the abort popup the run's controls can no longer act.
+            for (int control : {TXGUI_MAIN_ABORT, TXGUI_MAIN_PAUSE, TXGUI_MAIN_RERUN, TXGUI_MAIN_CONTINUE})
+                EXPECT_TRUE(ui_testing::CtrlDimmed(Main(), control)) << control;
+            EXPECT_EQ(gStatusDispVal, STATUS_STOPPED);
+            Acknowledge(TXGUI_ABORT);
+        });
     AutoRun();
     EXPECT_EQ(popups.Last().title, "Confirmation");
     EXPECT_EQ(gRunCounts.steps, (std::vector<std::string>{"Pass", "Fail"}));
