@@ -38,9 +38,8 @@ void RememberSerial(int panel, const std::string &serial) {
         DeleteListItem(panel, TXGUI_UUTINFO_RECENT, kMaxRecentSerials, -1);
 }
 
-void TakeChosenSerial(int panel) {
-    int row = -1;
-    GetCtrlIndex(panel, TXGUI_UUTINFO_RECENT, &row);
+// The serial of a row of the recent list into the serial text; the placeholder row gives none.
+void TakeSerialOfRow(int panel, int row) {
     int value = kPlaceholderValue;
     if (row < 0 || GetValueFromIndex(panel, TXGUI_UUTINFO_RECENT, row, &value) != 0 || value != kSerialValue)
         return;
@@ -50,10 +49,22 @@ void TakeChosenSerial(int panel) {
     SetActiveCtrl(panel, TXGUI_UUTINFO_SERIAL);
 }
 
-// A click on a row of the recent list (or the keys that move to a row) chooses its serial.
-int RecentSerialCallback(int panel, int, int event, void *, int, int) {
-    if (event == EVENT_VAL_CHANGED)
+void TakeChosenSerial(int panel) {
+    int row = -1;
+    GetCtrlIndex(panel, TXGUI_UUTINFO_RECENT, &row);
+    TakeSerialOfRow(panel, row);
+}
+
+// A click on a row of the recent list, also on the row highlighted already, or the keys that move
+// to a row, choose its serial.
+int RecentSerialCallback(int panel, int control, int event, void *, int eventData1, int eventData2) {
+    if (event == EVENT_VAL_CHANGED) {
         TakeChosenSerial(panel);
+    } else if (event == EVENT_LEFT_CLICK) {
+        int row = -1;
+        if (GetIndexFromPoint(panel, control, eventData1, eventData2, &row) == 0)
+            TakeSerialOfRow(panel, row);
+    }
     return 0;
 }
 

@@ -134,6 +134,16 @@ TEST_F(SerialDialogTest, AnEmptySerialIsNotRememberedAndAClickedRowGivesItsSeria
 
     ASSERT_EQ(Ask(serial, {[panel] {
                       EXPECT_EQ(ui_testing::CtrlText(panel, TXGUI_UUTINFO_SERIAL), "");
+                      // A click on the first row, highlighted already as the dialog opens.
+                      int top = 0, left = 0, row = -1;
+                      GetCtrlAttribute(panel, TXGUI_UUTINFO_RECENT, ATTR_TOP, &top);
+                      GetCtrlAttribute(panel, TXGUI_UUTINFO_RECENT, ATTR_LEFT, &left);
+                      GetIndexFromPoint(panel, TXGUI_UUTINFO_RECENT, top + 8, left + 20, &row);
+                      ASSERT_EQ(row, 0);
+                      EXPECT_EQ(ui_testing::ClickControl(panel, TXGUI_UUTINFO_RECENT, EVENT_LEFT_CLICK,
+                                                         top + 8, left + 20),
+                                0);
+                      EXPECT_EQ(ui_testing::CtrlText(panel, TXGUI_UUTINFO_SERIAL), "S2");
                       EXPECT_EQ(ui_testing::OperatorSelectIndex(panel, TXGUI_UUTINFO_RECENT, 1), 0);
                       EXPECT_EQ(ui_testing::CtrlText(panel, TXGUI_UUTINFO_SERIAL), "S1");
                       EXPECT_EQ(ui_testing::CommitControl(panel, TXGUI_UUTINFO_OK), 0);
