@@ -31,6 +31,16 @@ constexpr double kMeterFrequency = 1e9;
 constexpr const char *kPowerPrefix = "Power_";
 constexpr const char *kDacPrefix = "DAC_";
 
+// The serial number of the unit each point of the table was measured on ("" before it is): the
+// table is stored only when every point belongs to the unit under calibration.
+std::string gPointMeasuredFor[kLevelPoints];
+
+void StorePoint(int point, int dac, double level) {
+    Level_cal_DAC[point] = dac;
+    Level_cal_values[point] = level;
+    gPointMeasuredFor[point] = gUUTNum;
+}
+
 struct SearchSteps {
     int coarse, medium, fine;
     double window;
@@ -117,6 +127,20 @@ std::string WriteLevelerFiles(const std::function<std::string()> &beforeCommit) 
         beforeCommit);
 }
 
+// Writes the leveler table files and has the instrument store the table: "" or a message.
+// Nothing is sent or written unless every point was measured on the unit under calibration.
+std::string SaveTable() {
+    const std::string serial = gUUTNum;
+    std::string missing =
+        NotMeasuredOn(gPointMeasuredFor, kLevelPoints, serial, [](int i) { return std::to_string(i); });
+    if (!missing.empty())
+        return "The level table was not saved: points not measured on serial number " + serial + ": " +
+               missing + ".";
+    // The instrument stores the table only when both files could be written, and the files
+    // take their place only once the instrument has stored it.
+    return WriteLevelerFiles(LoadTableIntoInstrument);
+}
+
 // Measures the two end points and lets the instrument work out the targets between them;
 // false, with a message in *error, when the meter gave no reading (nothing is set then) or a
 // command did not go out.
@@ -138,16 +162,14 @@ bool MeasureEndPoints(std::string *error) {
     double top = 0.0;
     if (!MeasureMeter(2, &top, error))
         return false;
-    Level_cal_values[0] = top;
-    Level_cal_DAC[0] = kDacTop;
+    StorePoint(0, kDacTop, top);
     if (!SendPoint(0, kDacTop, LevelText(top), error) || !SendCommand("gencal_send_vlevel 15", error))
         return false;
     SettleUut(IsLegacyBuild() ? 1.0 : 3.0);
     double bottom = 0.0;
     if (!MeasureMeter(1, &bottom, error))
         return false;
-    Level_cal_values[15] = bottom;
-    Level_cal_DAC[15] = 0;
+    StorePoint(15, 0, bottom);
     if (!SendPoint(15, 0, LevelText(bottom), error) || !SendCommand("rfgencal_figure_level .rfgencal", error))
         return false;
     Delay(1.0);
@@ -231,10 +253,8 @@ int SearchPoint(int point, int dac, std::string *error) {
             ++movesUp;
         }
     }
-    if (point >= 0 && point < kLevelPoints) {
-        Level_cal_DAC[point] = dac;
-        Level_cal_values[point] = target;
-    }
+    if (point >= 0 && point < kLevelPoints)
+        StorePoint(point, dac, target);
     return 0;
 }
 
@@ -272,9 +292,7 @@ void CAL_T1300_T1330(TXTestData *data, TXTestError *) {
     Delay(1.0);
     data->result = found == 0 ? TX_RESULT_PASS : TX_RESULT_FAIL;
     if (point == 14) {
-        // The instrument stores the table only when both files could be written, and the files
-        // take their place only once the instrument has stored it.
-        if (std::string problem = WriteLevelerFiles(LoadTableIntoInstrument); !problem.empty())
+        if (std::string problem = SaveTable(); !problem.empty())
             return FailStep(data, problem);
     }
 }
@@ -305,8 +323,9 @@ int reload_cals(char *, TXTestData *, TXTestError *) {
         ReportFileProblem("read", serial, dac, status);
         return 0;
     }
-    std::memcpy(Level_cal_values, levels, sizeof levels);
-    std::memcpy(Level_cal_DAC, dacs, sizeof dacs);
+    // The table saved for this serial number holds that unit's own values.
+    for (int point = 0; point < kLevelPoints; ++point)
+        StorePoint(point, dacs[point], levels[point]);
     // A lost link ends the load at its first command; the table is then not stored.
     return LoadTableIntoInstrument().empty() ? 1 : 0;
 }

@@ -80,6 +80,28 @@ class LevelTable : public KoraTest {
     std::string LevelerFile(const char *prefix, const std::string &serial) const {
         return ResultTree() + kGenLevelerFolder + "/" + prefix + serial + ".txt";
     }
+    // Step "T1300" on the unit gUUTNum names, the warm-up done, the meter reading top at point 0
+    // and bottom at point 15.
+    void MeasureEndPoints(const std::string &top, const std::string &bottom) {
+        settings::Set("time.scale", kTimeScale); // scripted readings do not follow the instrument
+        warm_up_done = 1;
+        MeterControl("SIM:READ " + top + "," + top + "," + bottom);
+        EXPECT_EQ(RunProcedure("CAL_T1300_T1330", "T1300"), TX_RESULT_PASS);
+    }
+    // The step of point 1 to 14 ("T1330" for 14, which also stores the table) with the meter
+    // reading the point's target at once: the search ends at its start value.
+    int MeasurePoint(int point, std::string *output = nullptr) {
+        settings::Set("time.scale", kTimeScale);
+        std::string reply = InstrumentCommand(ShellPort(), "rfgen_cal_lvl " + std::to_string(point));
+        MeterControl("SIM:READ " + reply.substr(reply.rfind(' ') + 1));
+        return RunProcedure("CAL_T1300_T1330", kSearchSteps[point - 1], output);
+    }
+    // Every point but 14 measured on the unit gUUTNum names.
+    void MeasureAllButTheLastPoint() {
+        MeasureEndPoints("12.40", "-17.20");
+        for (int point = 1; point <= 13; ++point)
+            EXPECT_EQ(MeasurePoint(point), TX_RESULT_PASS) << point;
+    }
 };
 
 // A whole calibration run: connect, warm-up, and the fifteen level-table steps as one sequence.
@@ -366,6 +388,7 @@ TEST_F(LevelTableFiles, AFileThatCannotBeWrittenKeepsThePairAndStoresNoTable) {
          }},
         {"a folder in the DAC file's place", [&] { std::filesystem::create_directories(dac); }},
     };
+    MeasureAllButTheLastPoint();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove_all(Folder());
@@ -391,6 +414,7 @@ TEST_F(LevelTableFiles, AFileThatCannotBeWrittenKeepsThePairAndStoresNoTable) {
 TEST_F(LevelTableFiles, MissingFoldersAreCreatedAndAFolderThatCannotBeFailsTheStep) {
     const std::string fresh = ResultTree() + "fresh/tree/";
     settings::Set(kResultTreeKey, fresh);
+    MeasureAllButTheLastPoint();
     std::string output;
     std::vector<std::string> sent;
     EXPECT_EQ(RunLastStep(&output, &sent), TX_RESULT_PASS) << output;
@@ -424,6 +448,7 @@ TEST_F(LevelTableFiles, ARefusedTableLineOrSaveFailsTheStepAndWritesNoFile) {
         {"rfgen_cal_lvl save", "rfgen_cal_lvl save", "rfgen_cal_lvl save"},
         {"rfgen_cal_lvl 3", "rfgen_cal_lvl 3 ", "rfgen_cal_lvl 3 "},
     };
+    MeasureAllButTheLastPoint();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.refused);
         std::filesystem::remove_all(Folder());
@@ -451,6 +476,55 @@ TEST_F(LevelTableFiles, ARefusedTableLineOrSaveFailsTheStepAndWritesNoFile) {
             left.push_back(entry.path().filename().string());
         std::sort(left.begin(), left.end());
         EXPECT_EQ(left, (std::vector<std::string>{"DAC_0000003.txt", "Power_0000003.txt"}));
+    }
+}
+
+// A unit calibrated, then the next unit with point 5 not found (its search gives up) or not run:
+// the last step fails naming the point, sends none of the table, stores nothing and writes no
+// file; no value of the first unit reaches the second.
+TEST_F(LevelTableFiles, ValuesOfThePreviousUnitAreNeverStored) {
+    std::strcpy(gUUTNum, "1111111");
+    std::strcpy(UUT, "1111111");
+    MeasureAllButTheLastPoint();
+    ASSERT_EQ(MeasurePoint(14), TX_RESULT_PASS);
+    ASSERT_TRUE(std::filesystem::exists(LevelerFile("DAC_", "1111111")));
+    char firstUnits[64]; // point 5 of the first unit as the table carries it
+    std::snprintf(firstUnits, sizeof firstUnits, "rfgen_cal_lvl 5 %d %.2f", Level_cal_DAC[5],
+                  Level_cal_values[5]);
+    std::ofstream(dir_.file("stuck.txt")) << "30.0\n";
+
+    const struct {
+        const char *serial;
+        bool run; // point 5's step runs, and its search gives up
+    } cases[] = {{"2222222", true}, {"3333333", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.serial);
+        std::strcpy(gUUTNum, c.serial);
+        std::strcpy(UUT, c.serial);
+        size_t unitStart = Wire().size();
+        MeasureEndPoints("11.80", "-17.90"); // other end levels: other targets
+        for (int point = 1; point <= 13; ++point) {
+            if (point != 5) {
+                EXPECT_EQ(MeasurePoint(point), TX_RESULT_PASS) << point;
+            } else if (c.run) {
+                MeterControl("SIM:INP \"" + dir_.file("stuck.txt") + "\"");
+                EXPECT_EQ(RunProcedure("CAL_T1300_T1330", "T1312"), TX_RESULT_FAIL);
+                MeterControl("SIM:INP \"" + dir_.file("gen_port.txt") + "\"");
+            }
+        }
+        std::string output;
+        std::vector<std::string> sent;
+        EXPECT_EQ(RunLastStep(&output, &sent), TX_RESULT_FAIL);
+        EXPECT_EQ(output,
+                  std::string("The level table was not saved: points not measured on serial number ") +
+                      c.serial + ": 5.");
+        for (const std::string &line : sent) // point 14's search only
+            EXPECT_TRUE(line.rfind("rfgen_cal_lvl 14", 0) == 0 || line == "gencal_send_vlevel 14") << line;
+        std::vector<std::string> unit = WireSince(unitStart);
+        EXPECT_EQ(std::count(unit.begin(), unit.end(), std::string(firstUnits)), 0) << firstUnits;
+        EXPECT_EQ(Starting(unit, "rfgen_cal_lvl save"), std::vector<std::string>{});
+        EXPECT_FALSE(std::filesystem::exists(LevelerFile("DAC_", c.serial)));
+        EXPECT_FALSE(std::filesystem::exists(LevelerFile("Power_", c.serial)));
     }
 }
 
@@ -500,6 +574,32 @@ TEST_F(ReloadCals, SavedTableGoesBackIntoTheInstrument) {
     EXPECT_EQ(sent[17], "rfgen_cal_lvl save");
     EXPECT_EQ(Level_cal_DAC[15], 250);
     EXPECT_EQ(InstrumentCommand(ShellPort(), "rfgen_cal_lvl 15"), "15 250 -18.00");
+}
+
+// A reloaded table counts as its own unit's: the unit measured before may not store it, while its
+// own unit's last step stores it again with point 14 measured anew.
+TEST_F(ReloadCals, AReloadedTableBelongsToItsOwnUnit) {
+    std::strcpy(gUUTNum, "1111111");
+    MeasureAllButTheLastPoint();
+    WriteTable("4444444", 16);
+    std::strcpy(gUUTNum, "4444444");
+    PopupResponder popups;
+    popups.Ok();
+    ASSERT_EQ(RunReload(), 0);
+
+    std::strcpy(gUUTNum, "1111111");
+    size_t before = Wire().size();
+    std::string output;
+    EXPECT_EQ(MeasurePoint(14, &output), TX_RESULT_FAIL);
+    EXPECT_EQ(output, "The level table was not saved: points not measured on serial number 1111111: "
+                      "0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15.");
+    EXPECT_EQ(Starting(WireSince(before), "rfgen_cal_lvl save"), std::vector<std::string>{});
+
+    std::strcpy(gUUTNum, "4444444");
+    EXPECT_EQ(MeasurePoint(14, &output), TX_RESULT_PASS) << output;
+    std::vector<std::string> sent = WireSince(before);
+    EXPECT_EQ(Starting(sent, "rfgen_cal_lvl 3 "), std::vector<std::string>{"rfgen_cal_lvl 3 3250 6.00"});
+    EXPECT_EQ(sent.back(), "rfgen_cal_lvl save");
 }
 
 // A short or missing file, or a serial number that cannot name a file, loads nothing.
