@@ -83,12 +83,15 @@ TEST_P(InterruptedWrite, AKilledWriterLeavesTheTargetOldOrNewAndTheNextWriteClea
     for (int kill = 0; kill < 40; ++kill) {
         const std::size_t before = Temporaries(dir).size();
         pid_t pid = StartWriter({mode, target, size, "100000"});
-        // A writer may take long to start (sanitizers, a loaded machine): kill it at a random
-        // moment once its first temporary file is there, so that a write is under way.
+        // A writer may take long to start (sanitizers, a loaded machine): kill it once its first
+        // temporary file is there, so that a write is under way; every other kill comes at a
+        // random moment later, which may fall where a writer only prepares its text (the array
+        // writer spends most of its time there).
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (Temporaries(dir).size() <= before && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::microseconds(200));
-        std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
+        if (kill % 2 == 1)
+            std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
         ::kill(pid, SIGKILL);
         EXPECT_EQ(Wait(pid), -SIGKILL);
         std::string now = ReadFileBytes(target);
