@@ -69,6 +69,21 @@ bool OperatorConfirmsAbort() {
     return ConfirmPopup("Confirmation", "Abort the current test sequence.\nAre you sure?") == 1;
 }
 
+// While a step of the run executes, the abort button asks at once (see AbortOfRunningStepConfirmed):
+// a step never sees an abort flag the operator then takes back.
+bool sStepExecuting = false;
+bool sAbortConfirmed = false; // Yes was answered during the step; the run ends after it
+bool sAskingAbort = false;
+
+// Marks the run's engine calls as the executing step for their duration.
+class ExecutingStep {
+  public:
+    ExecutingStep() { sStepExecuting = true; }
+    ~ExecutingStep() { sStepExecuting = false; }
+    ExecutingStep(const ExecutingStep &) = delete;
+    ExecutingStep &operator=(const ExecutingStep &) = delete;
+};
+
 bool HasFunction(int seqId, int attr) {
     std::vector<std::string> texts;
     return TXGetSeqTexts(seqId, -1, attr, texts) == 0 && texts.size() > 1 && !texts[1].empty();
@@ -142,7 +157,7 @@ void CheckReport(Run &run) {
 }
 
 Next AbortIfConfirmed(const Run &run) {
-    if (OperatorConfirmsAbort()) {
+    if (sAbortConfirmed || OperatorConfirmsAbort()) {
         AbortAutoRun(run.bufId, run.r);
         return Next::Aborted;
     }
@@ -202,8 +217,13 @@ Next FailureWait(Run &run) {
         if (control == TXGUI_MAIN_RERUN) {
             LeaveFailureWait();
             gStatusDispVal = STATUS_RUNNING;
-            TX_RunSeqOrTest(run.seq, TX_RUN_TEST_ONCE, run.n, 1, &run.r);
+            {
+                const ExecutingStep executing;
+                TX_RunSeqOrTest(run.seq, TX_RUN_TEST_ONCE, run.n, 1, &run.r);
+            }
             SetVerdictEntry(run.n, run.r);
+            if (gAbortFlag == 1 && AbortIfConfirmed(run) == Next::Aborted)
+                return Next::Aborted;
             if (run.r != TX_RESULT_PASS)
                 continue;
         }
@@ -220,6 +240,7 @@ bool RunStep(Run &run) {
     const short failAction = shell::SeqShort(run.seq, run.n, TX_STEP_ATTR_FAIL_ACTION, TX_ACTION_CONT);
     const short passAction = shell::SeqShort(run.seq, run.n, TX_STEP_ATTR_PASS_ACTION, TX_ACTION_CONT);
     run.r = TX_RESULT_ERROR;
+    const ExecutingStep executing;
     if (failAction == TX_ACTION_LOOP || passAction == TX_ACTION_LOOP) {
         const int loops = shell::SeqInt(run.seq, run.n, TX_STEP_ATTR_MAX_LOOPS, 1);
         TX_RunSeqOrTest(run.seq, TX_RUN_TEST_LOOP, run.n, loops, &run.r);
@@ -368,19 +389,35 @@ extern "C" void AutoRun(void) {
     gAbortFlag = 0;
     gAbortLoopFlag = 0;
     gPauseFlag = 0;
+    sAbortConfirmed = false;
     sVerdicts.fill(TX_RESULT_PASS);
     run.start = time(nullptr);
     StartTimeGlobal = run.start;
 
-    if (HasFunction(run.seq, TX_SEQ_ATTR_PRE_SEQ_FUNC))
+    if (HasFunction(run.seq, TX_SEQ_ATTR_PRE_SEQ_FUNC)) {
+        const ExecutingStep executing;
         TX_RunSeqChangeTest(run.seq, TX_RUN_SEQ_SETUP, 1, nullptr);
-    if (StepLoop(run) == Next::Go)
+    }
+    const bool abortedBeforeSteps = gAbortFlag == 1 && AbortIfConfirmed(run) == Next::Aborted;
+    if (!abortedBeforeSteps && StepLoop(run) == Next::Go)
         FinishRun(run);
     EndRun();
 }
 
+bool shell::AbortOfRunningStepConfirmed() {
+    if (!sStepExecuting || sAbortConfirmed)
+        return true;
+    if (sAskingAbort) // the question is open already
+        return false;
+    sAskingAbort = true;
+    sAbortConfirmed = OperatorConfirmsAbort();
+    sAskingAbort = false;
+    return sAbortConfirmed;
+}
+
 extern "C" void AbortAutoRun(int bufId, int lastResult) {
     gAbortFlag = 0;
+    sAbortConfirmed = false;
     StopRunControls();
     if (bufId) {
         WriteSeqExecutionMsg(gTopLevelSeqId, bufId, 1);

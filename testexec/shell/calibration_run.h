@@ -43,6 +43,10 @@ bool SerialAccepted(const std::string &serial);
 // The copy's path in folder: serial.rpt, else the first free serial_1.rpt .. serial_99.rpt,
 // else serial_99.rpt (overwritten).
 std::string ReportCopyTarget(const std::string &folder, const std::string &serial);
+// The abort button while a step of the calibration run executes asks the operator at once: true
+// when the abort goes ahead (Yes, or no step of the run executes: the run asks between steps),
+// false after No, which leaves the step to go on as if Abort had not been pressed.
+bool AbortOfRunningStepConfirmed();
 } // namespace shell
 #endif
 

@@ -18,6 +18,7 @@ int gReportScreenOpt = REPORT_ALL;
 namespace {
 
 constexpr int kStepNameWidth = 40;
+constexpr const char *kAbortedText = "Aborted by the operator.";
 constexpr int kScreenOptionFirstItem = MENU_REPORT_SCREEN_ALL;
 constexpr int kFileOptionFirstItem = MENU_REPORT_FILE_ALL;
 
@@ -197,8 +198,14 @@ extern "C" int WriteTestResult(int seqId, int bufId, int stepIndex, int resultId
 
     std::string verdictWord, lines;
     Verdict verdict = Verdict::Neither;
+    // The operator's abort (the flag is set until the run has ended) made the step ERROR: its
+    // measurement, if any, says nothing, and FAIL beside it would blame the unit.
+    const bool aborted = !errorFlag && result == TX_RESULT_ERROR && gAbortFlag != 0;
     if (errorFlag) {
         verdictWord = "ERROR";
+        verdict = Verdict::Failed;
+    } else if (aborted) {
+        verdictWord = "ABORTED";
         verdict = Verdict::Failed;
     } else if (result == TX_RESULT_SKIP) {
         verdictWord = "SKIP";
@@ -226,6 +233,8 @@ extern "C" int WriteTestResult(int seqId, int bufId, int stepIndex, int resultId
     std::string text;
     if (ResultText(resultId, TX_RESULT_ATTR_OUTPUT_BUFFER, text))
         block += IndentLines("", text) + "\n";
+    if (aborted && text.empty())
+        block += IndentLines("", kAbortedText) + "\n";
     if (errorFlag) {
         int code = 0;
         if (TX_GetResultAttribute(resultId, TX_RESULT_ATTR_ERROR_CODE, &code) != 0)

@@ -1,5 +1,6 @@
 // The main window's run controls and the Run menu: run all, abort, pause, run the selected steps
 // once or in a loop, clear the status, and the sequence-level functions on their own.
+#include "calibration_run.h"
 #include "run_display.h"
 #include "shell.h"
 #include "shell_internal.h"
@@ -126,6 +127,8 @@ extern "C" int MainPanelCallback(int panel, int control, int event, void *, int,
             RunAll();
         break;
     case TXGUI_MAIN_ABORT:
+        if (!shell::AbortOfRunningStepConfirmed())
+            break;
         gAbortFlag = 1;
         gAbortLoopFlag = 1; // a looped step run ends too
         if (Looped == 1)

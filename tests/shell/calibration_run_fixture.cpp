@@ -32,11 +32,7 @@ void Fail(TXTestData *data, TXTestError *) {
 void FailOnce(TXTestData *data, TXTestError *) {
     Record("FailOnce", data, sFailOnceCalls++ == 0 ? 5.0 : 1.0);
 }
-// The operator pressed Abort (or Pause) while the step ran.
-void SetAbort(TXTestData *data, TXTestError *) {
-    Record("SetAbort", data, 1.0);
-    gAbortFlag = 1;
-}
+// The operator pressed Pause while the step ran.
 void SetPause(TXTestData *data, TXTestError *) {
     Record("SetPause", data, 1.0);
     gPauseFlag = 1;
@@ -69,7 +65,6 @@ const BuiltinFunction kFunctions[] = {
     {"Pass", kModuleFormTest, Address(Pass)},
     {"Fail", kModuleFormTest, Address(Fail)},
     {"FailOnce", kModuleFormTest, Address(FailOnce)},
-    {"SetAbort", kModuleFormTest, Address(SetAbort)},
     {"SetPause", kModuleFormTest, Address(SetPause)},
     {"RunTimeError", kModuleFormTest, Address(RunTimeError)},
     {"Hook", kModuleFormTest, Address(Hook)},

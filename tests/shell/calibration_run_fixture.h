@@ -15,7 +15,7 @@
 namespace shelltest {
 
 // One step of a test sequence: a function of the run module ("Pass", "Fail", "FailOnce",
-// "SetAbort", "SetPause", "RunTimeError", "Hook") judged with GELE 0..2, so "Pass" passes and "Fail" fails.
+// "SetPause", "RunTimeError", "Hook") judged with GELE 0..2, so "Pass" passes and "Fail" fails.
 struct StepSpec {
     std::string name;
     std::string function = "Pass";

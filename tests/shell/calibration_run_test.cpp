@@ -17,6 +17,7 @@ namespace {
 
 using testsupport::ReadFileBytes;
 using ui_testing::OperatorScript;
+using ui_testing::PopupAnswer;
 using ui_testing::PopupResponder;
 namespace fs = std::filesystem;
 
@@ -239,36 +240,56 @@ TEST(CalibrationAbort, OnlyTheThreeCalibrationFilesAtStepOneQualify) {
     }
 }
 
-TEST_F(CalibrationRunTest, AbortDuringAStepAsksAndEndsTheRunWithoutVerdict) {
-    OpenThreeSteps("SetAbort");
-    PopupResponder popups;
-    popups.Yes();
-    OperatorScript script;
-    script.Then([] { EnterSerial("AB12"); }).Then([] { Acknowledge(TXGUI_ABORT); });
-    AutoRun();
-    ASSERT_EQ(popups.Count(), 1u);
-    EXPECT_EQ(popups.Last().title, "Confirmation");
-    EXPECT_EQ(popups.Last().text, "Abort the current test sequence.\nAre you sure?");
-    EXPECT_EQ(gRunCounts.steps, (std::vector<std::string>{"Pass", "SetAbort"}));
+// Abort pressed while a step runs asks at once, while the step still runs (its row says
+// "Running"); the answer decides what becomes of the step.
+class AbortDuringAStep : public CalibrationRunTest {
+  protected:
+    // Runs the three steps with Abort pressed during the second, answered as given; the row
+    // of that step while the question was open.
+    std::string RunAndAnswer(PopupAnswer answer, int verdictPopup) {
+        OpenThreeSteps("Hook");
+        gStepHook = [] {
+            EXPECT_EQ(ui_testing::CommitControl(gPanelHandle[TXGUI_MAIN], TXGUI_MAIN_ABORT), 0);
+        };
+        std::string rowAtQuestion;
+        PopupResponder popups;
+        popups.Then([&](const ui_testing::PopupRecord &record) {
+            EXPECT_EQ(record.title, "Confirmation");
+            EXPECT_EQ(record.text, "Abort the current test sequence.\nAre you sure?");
+            rowAtQuestion = RowText(1).substr(38);
+            return answer;
+        });
+        OperatorScript script;
+        script.Then([] { EnterSerial("AB12"); }).Then([verdictPopup] { Acknowledge(verdictPopup); });
+        AutoRun();
+        EXPECT_EQ(popups.Count(), 1u); // asked once, not again after the step
+        return rowAtQuestion;
+    }
+};
+
+TEST_F(AbortDuringAStep, YesEndsTheRunWithoutVerdictAndTheStepReportedAborted) {
+    EXPECT_EQ(RunAndAnswer(PopupAnswer::Yes(), TXGUI_ABORT), "Running");
+    EXPECT_EQ(gRunCounts.steps, (std::vector<std::string>{"Pass", "Hook"}));
     EXPECT_EQ(gRunCounts.postSequence, 1);
     EXPECT_EQ(gAbortFlag, 0);
+    EXPECT_EQ(RowText(1).substr(38), "Aborted");
+    // No FAIL beside the step's in-limit measurement: the line says it was aborted.
     EXPECT_EQ(MaskRunClock(ReadFileBytes(ReportPath())),
               ReadFileBytes(RunGoldenFile("auto_run_aborted.rpt")));
     EXPECT_FALSE(fs::exists(ReportFolder()));
     EXPECT_FALSE(ui_testing::MenuItemDimmed(gMenubar, MENU_FILE));
 }
 
-// The step during which Abort was pressed ends in ERROR (shown "Aborted"); the run goes on and fails.
-TEST_F(CalibrationRunTest, AbortAnsweredNoGoesOn) {
-    OpenThreeSteps("SetAbort");
-    PopupResponder popups;
-    popups.No();
-    OperatorScript script;
-    script.Then([] { EnterSerial("AB12"); }).Then([] { Acknowledge(TXGUI_FAIL); });
-    AutoRun();
-    EXPECT_EQ(gRunCounts.steps, (std::vector<std::string>{"Pass", "SetAbort", "Pass"}));
-    EXPECT_EQ(RowText(1).substr(38), "Aborted"); // an ERROR that the abort caused
-    EXPECT_EQ(VerdictLabel(), "Failed");
+// No takes the abort back: the step goes on and is judged as if Abort had not been pressed.
+TEST_F(AbortDuringAStep, NoLeavesTheStepAndTheRunAsIfNothingHappened) {
+    EXPECT_EQ(RunAndAnswer(PopupAnswer::No(), TXGUI_PASS), "Running");
+    EXPECT_EQ(gRunCounts.steps, (std::vector<std::string>{"Pass", "Hook", "Pass"}));
+    EXPECT_EQ(RowText(1).substr(38), "Pass");
+    EXPECT_EQ(VerdictLabel(), "Passed");
+    const std::string report = ReadFileBytes(ReportPath());
+    EXPECT_NE(report.find("T1300 - Generator level table                     PASS"), std::string::npos)
+        << report;
+    EXPECT_EQ(report.find("Abort"), std::string::npos) << report;
 }
 
 TEST_F(CalibrationRunTest, PauseWaitsForTheOperatorBetweenSteps) {
