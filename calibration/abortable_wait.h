@@ -1,12 +1,14 @@
 #pragma once
 // Waits of the calibration procedures that serve the station's events and end early when
-// the operator aborts the run. The abort button sets the shell's abort flag while events
-// are processed; a wait that processes events looks at the flag on every round, so an abort
-// ends it within a fraction of a second instead of after the whole wait. Every wait of more
-// than a second that processes events checks RunAbortRequested on every round of its loop.
+// the operator aborts the run. The abort button, once the operator has confirmed the abort,
+// sets the shell's abort flag while events are processed; a wait that processes events looks
+// at the flag on every round, so an abort ends it within a fraction of a second instead of
+// after the whole wait. Every wait of more than a second that processes events checks
+// RunAbortRequested on every round of its loop. An abort the operator declines never sets
+// the flag, so the wait goes on.
 //
 // A procedure whose wait ended by an abort returns at once, normally through
-// FailAborted(data): the run sees the abort flag after the step and asks the operator.
+// FailAborted(data); the run then ends after the step.
 
 struct TXTestData;
 

@@ -18,6 +18,7 @@
 #include "settings/settings.h"
 #include "util/run_program.h"
 
+#include <QTimer>
 #include <cstring>
 
 namespace seqtest {
@@ -155,7 +156,19 @@ bool CalibrationSequenceRun::Run(int menuItem) {
     std::string file(gCurrSeqFile);
     reportFile = work.file(file.substr(0, file.rfind('.')) + ".rpt");
     verdict_ = -1;
+    abortPressed = false;
+    // The operator's hand on the Abort button, while the run processes events.
+    QTimer abortHand;
+    QObject::connect(&abortHand, &QTimer::timeout, [this] {
+        if (abortPressed || abortDuringStep.empty() || want_measurement != 1 ||
+            ui_testing::CtrlText(gPanelHandle[TXGUI_MAIN], TXGUI_MAIN_PARAMS) != abortDuringStep)
+            return;
+        abortPressed = true;
+        EXPECT_EQ(ui_testing::CommitControl(gPanelHandle[TXGUI_MAIN], TXGUI_MAIN_ABORT), 0);
+    });
+    abortHand.start(0);
     EXPECT_EQ(ui_testing::CommitControl(gPanelHandle[TXGUI_MAIN], TXGUI_MAIN_RUNALL), 0);
+    abortHand.stop();
     ui_testing::SetWaitHandler(std::move(previousWaits));
     ui_testing::SetPopupHandler(std::move(previousPopups));
     EXPECT_NE(verdict_, -1) << "the run showed no verdict";
@@ -180,6 +193,8 @@ PopupAnswer CalibrationSequenceRun::Answer(const PopupRecord &record) {
     const std::string &title = record.title;
     const std::string &text = record.text;
     if (record.kind == PopupKind::Confirm) {
+        if (title == "Confirmation" && abortPressed)
+            return abortAnswer ? PopupAnswer::Yes() : PopupAnswer::No();
         if (title == "Calibration File Save")
             return saveFiles ? PopupAnswer::Yes() : PopupAnswer::No();
         if (title == "ECP-18A Offset Calibration" || title == "Test Operation" || title == "Opertor Action")

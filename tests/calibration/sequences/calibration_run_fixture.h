@@ -42,6 +42,11 @@ class CalibrationSequenceRun : public ::testing::Test {
     std::vector<ui_testing::PopupRecord> popups; // every popup of the run, in order
     std::vector<std::string> errorPopups;        // those of the link and bench errors
     bool saveFiles = true;                       // the operator's answer to the file transfer
+    // The operator presses Abort once while the step with these parameters (such as "T1310")
+    // waits for the instrument's reply, and answers the abort question with abortAnswer.
+    std::string abortDuringStep;
+    bool abortAnswer = false;
+    bool abortPressed = false;
     std::string serial = "1234567";
 
     std::unique_ptr<testsupport::BenchSim> bench;

@@ -84,6 +84,46 @@ TEST_F(GeneratorCalibration, PassesAndLeavesTheTablesInTheInstrumentAndTheArchiv
     EXPECT_EQ(testsupport::ReadFileBytes(ReportCopy()), Report());
 }
 
+// The report row of a step and the text below it, up to the next row or an empty line.
+std::string RowAndText(const std::string &report, const std::string &step) {
+    const size_t at = report.find("\r\n" + step + " - ");
+    if (at == std::string::npos)
+        return "";
+    const size_t end = std::min(report.find("\r\nT", at + 2), report.find("\r\n\r\n", at + 2));
+    return report.substr(at + 2, end - at - 2);
+}
+
+// Abort pressed while "Level table point 4" waits for the instrument is asked at once; No lets
+// the step go on: it passes, and so does the run.
+TEST_F(GeneratorCalibration, AbortAnsweredNoDuringALevelTablePointLeavesTheRunPassing) {
+    abortDuringStep = "T1310";
+    abortAnswer = false;
+    const bool passed = Run(BurnIn1);
+    EXPECT_TRUE(abortPressed);
+    EXPECT_EQ(std::count_if(popups.begin(), popups.end(),
+                            [](const ui_testing::PopupRecord &p) { return p.title == "Confirmation"; }),
+              1);
+    EXPECT_EQ(NotPassed(Report(), ReportRows()), std::vector<std::string>{});
+    EXPECT_TRUE(passed);
+    EXPECT_NE(Report().find("TEST SEQUENCE PASSED"), std::string::npos);
+}
+
+// Yes ends the run after the step; the step's row says it was aborted, not FAIL.
+TEST_F(GeneratorCalibration, AbortAnsweredYesDuringALevelTablePointReportsTheStepAborted) {
+    abortDuringStep = "T1310";
+    abortAnswer = true;
+    EXPECT_FALSE(Run(BurnIn1));
+    EXPECT_TRUE(abortPressed);
+    const std::vector<std::string> rows = ReportRows();
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.back().rfind("T1310 - Level table point 4", 0), 0u) << rows.back();
+    EXPECT_EQ(RowAndText(Report(), "T1310"),
+              "T1310 - Level table point 4                       ABORTED\r\n    Aborted by the operator.");
+    EXPECT_EQ(NotPassed(Report(), {rows.begin(), rows.end() - 1}), std::vector<std::string>{});
+    EXPECT_EQ(Report().find("TEST SEQUENCE"), std::string::npos);
+    EXPECT_NE(Report().find("**** Sequence Aborted by test error or operator ****"), std::string::npos);
+}
+
 TEST_F(GeneratorCalibration, AnInstrumentWhoseOscillatorCannotBeAdjustedFailsTheRun) {
     StartInstrument({"--tcxo-error", "200000"});
     EXPECT_FALSE(Run(BurnIn1));
