@@ -45,13 +45,21 @@ long promptsSeen = 0;  // prompts ("% ") it answered with, one per line it execu
 long errorReplies = 0; // error replies ("Error: ...") it answered with
 std::string lastErrorReply;
 
+constexpr unsigned int kNoConversation = ~0u;
 constexpr unsigned int kWriteTimeoutMs = 10000;
 constexpr unsigned int kOptionTimeoutMs = 1000;
 constexpr unsigned int kReadTimeoutMs = 1000;
 constexpr size_t kReadMax = 6499; // bytes taken per data-ready event
 constexpr size_t kReadBuffer = 6504;
 
-void ShowWriteError() {
+// The conversation whose loss the operator has been told of (handles are never reused; 0 is
+// no link at all). Every command sent over a lost link fails; one popup says so, not one each.
+unsigned int lossTold = kNoConversation;
+
+void ShowWriteError(unsigned int conversation) {
+    if (lossTold == conversation)
+        return;
+    lossTold = conversation;
     MessagePopup("TCP Server", "TCP write error!");
 }
 
@@ -171,7 +179,7 @@ int transmit_uut(unsigned int conversation, const char *text) {
     std::string line(text == nullptr ? "" : text);
     line += '\n';
     if (ClientTCPWrite(conversation, line.data(), line.size(), kWriteTimeoutMs) < 0) {
-        ShowWriteError();
+        ShowWriteError(conversation);
         return -1;
     }
     linesSent += static_cast<long>(std::count(line.begin(), line.end(), '\n'));
@@ -192,7 +200,7 @@ void SettleUut(double seconds) {
 int noecho2(unsigned int conversation) {
     static const unsigned char kDontEcho[] = {255, 254, 1};
     if (ClientTCPWrite(conversation, kDontEcho, sizeof kDontEcho, kOptionTimeoutMs) < 0) {
-        ShowWriteError();
+        ShowWriteError(conversation);
         return -1;
     }
     return 0;
@@ -230,7 +238,10 @@ int ClientCallback(unsigned int conversation, int xType, int /*errCode*/, void *
     case TCP_DISCONNECT:
         lines.Reset();
         DisconnectFromTCPServer(conversation);
-        MessagePopup("TCP Client", "Server has closed connection!");
+        if (lossTold != conversation) {
+            lossTold = conversation;
+            MessagePopup("TCP Client", "Server has closed connection!");
+        }
         break;
     case TCP_DATAREADY:
         ReadReply(conversation);

@@ -41,8 +41,10 @@ unsigned int UutPort();
 
 // ---- sending ----------------------------------------------------------------------
 // Sends the text and a line feed (time-out 10 s). A failed write shows the
-// "TCP Server" popup; a text longer than kUutCommandMax is refused with a popup
-// and not sent. Returns 0 when the line went out, -1 otherwise.
+// "TCP Server" popup, once for a link: later writes over the same lost link (or
+// none), and writes after the instrument closed it, fail without one. A text longer
+// than kUutCommandMax is refused with a popup and not sent. Returns 0 when the
+// line went out, -1 otherwise.
 int transmit_uut(unsigned int handle, const char *text);
 // Sends IAC DONT ECHO (time-out 1 s). Returns 0 or -1 like transmit_uut.
 int noecho2(unsigned int handle);

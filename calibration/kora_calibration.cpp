@@ -56,6 +56,7 @@ void RegisterKoraCalibrationModule() {
 
     static const CallbackEntry callbacks[] = {
         {"Start_Return", &Start_Return},
+        {"Start_Abort_Watch", &Start_Abort_Watch},
     };
     RegisterCallbacks(callbacks, static_cast<int>(std::size(callbacks)));
 }

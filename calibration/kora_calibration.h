@@ -36,6 +36,8 @@ std::string CalPanelFile(const char *fileName);
 // ---- connect step -------------------------------------------------------------------
 void Network_Connect(TXTestData *data, TXTestError *err);
 int Start_Return(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
+// Timer of the address panel: the operator's abort of the run ends the panel's event loop.
+int Start_Abort_Watch(int panel, int control, int event, void *callbackData, int eventData1, int eventData2);
 // Asks for the serial number unless the run already did (RunAllTests); a cancel gives "99999999".
 void GetUUTNum();
 

@@ -1,5 +1,6 @@
 // The connect step: address panel, link, log-in, the instrument's safe state and the check
 // that the serial number stored in the instrument is the one on the unit.
+#include "abortable_wait.h"
 #include "communication_calibration.h"
 #include "kora_calibration.h"
 #include "kora_calibration_internal.h"
@@ -47,6 +48,27 @@ constexpr const char *kSerialMismatch =
 
 void CopyText(char *target, size_t size, const std::string &text) {
     std::snprintf(target, size, "%s", text.c_str());
+}
+
+// The connect's popup: what failed and why, with the address tried.
+std::string ConnectFailure(int status) {
+    std::string cause;
+    switch (status) {
+    case kTCP_ConnectFailed:
+        cause = "the connection was refused or the address cannot be reached";
+        break;
+    case kTCP_TimedOut:
+        cause = "no answer within 5 seconds (timed out)";
+        break;
+    case kTCP_HostNotFound:
+        cause = "the address is not valid";
+        break;
+    default:
+        cause = GetTCPErrorString(status);
+        break;
+    }
+    return std::string(kConnectFailed) + "\n\nAddress " + serverName + ", port " + std::to_string(UutPort()) +
+           ": " + cause + ".";
 }
 
 // One part of a dotted IPv4 address: 1 to 3 digits, at most 255.
@@ -201,6 +223,12 @@ int Start_Return(int panel, int, int event, void *, int, int) {
     return 0;
 }
 
+int Start_Abort_Watch(int, int, int event, void *, int, int) {
+    if (event == EVENT_TIMER_TICK && RunAbortRequested())
+        QuitUserInterface(0);
+    return 0;
+}
+
 void GetUUTNum() {
     if (RunAllTests != 0)
         return;
@@ -216,14 +244,17 @@ void Network_Connect(TXTestData *data, TXTestError *) {
         SetOutputText(data, kConnectFailed);
         return;
     }
+    if (RunAbortRequested()) // the operator aborted the run while the panel was open
+        return FailAborted(data);
     // A link still open from an earlier run is closed, so that none of its replies can
     // answer a query of the new one.
     if (handle != 0)
         drop_uut(handle);
     handle = 0;
-    if (ConnectToTCPServer(&handle, UutPort(), serverName, ClientCallback, nullptr, 5000) < 0) {
+    if (const int status = ConnectToTCPServer(&handle, UutPort(), serverName, ClientCallback, nullptr, 5000);
+        status < 0) {
         handle = 0;
-        MessagePopup("error Message", kConnectFailed);
+        MessagePopup("error Message", ConnectFailure(status).c_str());
         data->result = TX_RESULT_FAIL;
         SetOutputText(data, kConnectFailed);
         return;

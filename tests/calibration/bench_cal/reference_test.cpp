@@ -95,20 +95,19 @@ TEST_F(Reference, ARefusedStoreFailsTheStep) {
 }
 
 // The instrument closes the connection during the adjustment: the step ends at the first DAC
-// value that cannot be sent, with one write-error popup, and stores nothing.
+// value that cannot be sent, with no popup beyond the closing one, and stores nothing.
 TEST_F(Reference, LinkLostDuringTheAdjustmentEndsTheStepAtTheFirstFailedWrite) {
     settings::Set("time.scale", 0.05);
     StartInstrument(180.0);
     testsupport::InstrumentShellCommand(uut_->port("shell"), "sim::set reply drop HW_control TCXO 2145");
     PopupResponder popups;
-    popups.Ok().Ok().Ok();
+    popups.Ok().Ok();
     StepRun run = RunStep("CAL_T2400");
     EXPECT_EQ(run.result, TX_RESULT_FAIL);
     // The dropped value never took effect: the counter still reads 180 Hz high.
     EXPECT_EQ(run.output, "Hz\nThe command \"HW_control TCXO 2115\" could not be sent to the instrument.");
-    ASSERT_EQ(popups.Count(), 3u);
+    ASSERT_EQ(popups.Count(), 2u);
     EXPECT_EQ(popups.Records()[1].text, "Server has closed connection!");
-    EXPECT_EQ(popups.Records()[2].text, "TCP write error!");
 }
 
 // The search's rules, with the counter's readings scripted as errors from 2000 MHz (Hz).

@@ -171,17 +171,16 @@ TEST_F(ConnectStep, SerialQueryWithoutUsableAnswerFails) {
 }
 
 // An instrument that closes the connection during the log-in ends the step at the first line
-// that cannot be sent: one write-error popup after the closing one, and no serial query.
+// that cannot be sent: no popup beyond the closing one, and no serial query.
 TEST_F(ConnectStep, LinkLostDuringTheLogInFailsAtTheFirstFailedWrite) {
     Sim("set reply drop Generator RFOUT");
     PopupResponder popups;
-    popups.Ok().Ok();
+    popups.Ok();
     std::string output;
     EXPECT_EQ(Connect(&output), TX_RESULT_FAIL);
     EXPECT_EQ(output, "The link to the UUT was lost during the log-in.");
-    ASSERT_EQ(popups.Count(), 2u);
+    ASSERT_EQ(popups.Count(), 1u);
     EXPECT_EQ(popups.Records()[0].text, "Server has closed connection!");
-    EXPECT_EQ(popups.Records()[1].text, "TCP write error!");
     EXPECT_TRUE(SerialQueries().empty());
 }
 
@@ -221,6 +220,7 @@ TEST_F(ConnectStep, SpecialBadgeSkipsTheSerialCheck) {
     EXPECT_STREQ(UUT, "555");
 }
 
+// The popup says why the connect failed and where it tried; the step's text is the usual one.
 TEST_F(ConnectStep, RefusedConnectionFailsWithItsText) {
     uut_->stop(); // nothing listens on the port any more
     PopupResponder popups;
@@ -229,7 +229,9 @@ TEST_F(ConnectStep, RefusedConnectionFailsWithItsText) {
     EXPECT_EQ(Connect(&output), TX_RESULT_FAIL);
     EXPECT_EQ(output, "Failed to connect to UUT");
     EXPECT_EQ(popups.Last().title, "error Message");
-    EXPECT_EQ(popups.Last().text, "Failed to connect to UUT");
+    EXPECT_EQ(popups.Last().text, "Failed to connect to UUT\n\nAddress 127.0.0.1, port " +
+                                      std::to_string(UutPort()) +
+                                      ": the connection was refused or the address cannot be reached.");
     EXPECT_EQ(handle, 0u);
 }
 

@@ -253,8 +253,8 @@ TEST_F(LevelTable, SearchGivesUpAfter201Moves) {
 }
 
 // The instrument closes the connection in the middle of a point's search: the search ends at
-// the first command that cannot be sent, with one write-error popup after the closing one, and
-// the step fails naming that command; the point keeps its values.
+// the first command that cannot be sent, with no popup beyond the closing one, and the step
+// fails naming that command; the point keeps its values.
 TEST_F(LevelTable, LinkLostDuringTheSearchEndsTheStepAtTheFirstFailedWrite) {
     settings::Set("time.scale", kTimeScale); // the meter's source does not follow the instrument
     std::ofstream(dir_.file("low.txt")) << "-50.0\n";
@@ -263,16 +263,14 @@ TEST_F(LevelTable, LinkLostDuringTheSearchEndsTheStepAtTheFirstFailedWrite) {
     Level_cal_DAC[1] = 77;
     Sim("set reply drop gencal_send_vlevel 1");
     PopupResponder popups;
-    popups.Ok().Ok();
+    popups.Ok();
     std::string output;
     EXPECT_EQ(RunProcedure("CAL_T1300_T1330", "T1304", &output), TX_RESULT_FAIL);
     // Far below the target, the first move is a coarse step up from 2500.
     EXPECT_EQ(output,
               "Point 1: The command \"rfgen_cal_lvl 1 2800 11.00\" could not be sent to the instrument.");
-    ASSERT_EQ(popups.Count(), 2u);
+    ASSERT_EQ(popups.Count(), 1u);
     EXPECT_EQ(popups.Records()[0].text, "Server has closed connection!");
-    EXPECT_EQ(popups.Records()[1].title, "TCP Server");
-    EXPECT_EQ(popups.Records()[1].text, "TCP write error!");
     EXPECT_EQ(Level_cal_DAC[1], 77);
 }
 

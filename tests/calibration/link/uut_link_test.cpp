@@ -343,10 +343,12 @@ TEST_F(UutLinkTest, RepliesAreReadOnceAndOnlyAsFiniteNumbers) {
     }
 }
 
-TEST_F(UutLinkTest, InstrumentClosingShowsOnePopupThenWritesFail) {
+// One popup tells the operator the link is lost; the commands sent over it afterwards fail
+// without one each, so that the steps after a lost link end quietly at their first command.
+TEST_F(UutLinkTest, InstrumentClosingShowsOnePopupAndLaterWritesFailWithoutOne) {
     Start();
     PopupResponder popups;
-    popups.Ok().Ok().Ok();
+    popups.Ok();
     sim->stop();
     ASSERT_TRUE(PumpUntil([&] { return popups.Count() == 1; }));
     PumpUntil([] { return false; }, 0.1); // no second disconnect popup
@@ -354,25 +356,26 @@ TEST_F(UutLinkTest, InstrumentClosingShowsOnePopupThenWritesFail) {
     EXPECT_EQ(popups.Last().title, "TCP Client");
     EXPECT_EQ(popups.Last().text, "Server has closed connection!");
 
-    EXPECT_EQ(transmit_uut(handle, "Generator ptt 1"), -1);
-    EXPECT_EQ(noecho2(handle), -1);
-    ASSERT_EQ(popups.Count(), 3u);
-    for (size_t i = 1; i < 3; ++i) {
-        EXPECT_EQ(popups.Records()[i].title, "TCP Server");
-        EXPECT_EQ(popups.Records()[i].text, "TCP write error!");
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(transmit_uut(handle, "Generator ptt 1"), -1);
+        EXPECT_EQ(noecho2(handle), -1);
     }
+    EXPECT_EQ(query_uut(handle, &want_date, "Analyzer norm", 0.5), kUutSendFailed);
+    EXPECT_EQ(popups.Count(), 1u);
     handle = 0; // already closed by the callback
 }
 
-TEST_F(UutLinkTest, NeverOpenedLinkFailsWithPopupsAndNoCrash) {
+TEST_F(UutLinkTest, NeverOpenedLinkFailsWithOnePopupAndNoCrash) {
     PopupResponder popups;
-    popups.Ok().Ok().Ok();
+    popups.Ok();
     EXPECT_EQ(transmit_uut(0, "Generator RFOUT 0"), -1);
     EXPECT_EQ(noecho2(0), -1);
     drop_uut(0);
     EXPECT_EQ(query_uut(0, &want_date, "Analyzer norm", 0.5), kUutSendFailed);
     EXPECT_EQ(want_date, 0);
-    EXPECT_EQ(popups.Count(), 3u);
+    ASSERT_EQ(popups.Count(), 1u);
+    EXPECT_EQ(popups.Last().title, "TCP Server");
+    EXPECT_EQ(popups.Last().text, "TCP write error!");
 }
 
 TEST_F(UutLinkTest, OverlongCommandIsRefusedNotTruncated) {

@@ -145,8 +145,12 @@ void CalibrationSequenceRun::StartInstrument(const std::vector<std::string> &ext
 }
 
 bool CalibrationSequenceRun::Run(int menuItem) {
-    if (!uut)
+    if (noInstrument) {
+        settings::Set("uut.address", "127.0.0.1");
+        settings::Set("uut.port", static_cast<long>(noServer_.port()));
+    } else if (!uut) {
         StartInstrument();
+    }
     ui_testing::PopupHandler previousPopups =
         ui_testing::SetPopupHandler([this](const PopupRecord &record) { return Answer(record); });
     ui_testing::WaitHandler previousWaits =
@@ -157,18 +161,12 @@ bool CalibrationSequenceRun::Run(int menuItem) {
     reportFile = work.file(file.substr(0, file.rfind('.')) + ".rpt");
     verdict_ = -1;
     abortPressed = false;
-    // The operator's hand on the Abort button, while the run processes events.
-    QTimer abortHand;
-    QObject::connect(&abortHand, &QTimer::timeout, [this] {
-        if (abortPressed || abortDuringStep.empty() || want_measurement != 1 ||
-            ui_testing::CtrlText(gPanelHandle[TXGUI_MAIN], TXGUI_MAIN_PARAMS) != abortDuringStep)
-            return;
-        abortPressed = true;
-        EXPECT_EQ(ui_testing::CommitControl(gPanelHandle[TXGUI_MAIN], TXGUI_MAIN_ABORT), 0);
-    });
-    abortHand.start(0);
+    // What happens while steps run: the operator's hand on the Abort button, the instrument.
+    QTimer duringTheRun;
+    QObject::connect(&duringTheRun, &QTimer::timeout, [this] { DuringTheRun(); });
+    duringTheRun.start(0);
     EXPECT_EQ(ui_testing::CommitControl(gPanelHandle[TXGUI_MAIN], TXGUI_MAIN_RUNALL), 0);
-    abortHand.stop();
+    duringTheRun.stop();
     ui_testing::SetWaitHandler(std::move(previousWaits));
     ui_testing::SetPopupHandler(std::move(previousPopups));
     EXPECT_NE(verdict_, -1) << "the run showed no verdict";
@@ -176,6 +174,19 @@ bool CalibrationSequenceRun::Run(int menuItem) {
 }
 
 // ---- the operator -----------------------------------------------------------------------
+
+void CalibrationSequenceRun::PressAbort() {
+    abortPressed = true;
+    EXPECT_EQ(ui_testing::CommitControl(gPanelHandle[TXGUI_MAIN], TXGUI_MAIN_ABORT), 0);
+}
+
+void CalibrationSequenceRun::DuringTheRun() {
+    const std::string step = ui_testing::CtrlText(gPanelHandle[TXGUI_MAIN], TXGUI_MAIN_PARAMS);
+    if (!dropLinkAtStep.empty() && step == dropLinkAtStep && uut && uut->running())
+        uut->stop();
+    if (!abortPressed && !abortDuringStep.empty() && step == abortDuringStep && want_measurement == 1)
+        PressAbort();
+}
 
 void CalibrationSequenceRun::Bench(int session, const std::string &command) {
     std::string answer;
@@ -232,6 +243,11 @@ PopupAnswer CalibrationSequenceRun::Answer(const PopupRecord &record) {
 }
 
 bool CalibrationSequenceRun::Act(ui_testing::WaitKind) {
+    if (const int panel = AddressPanel(); panel > 0 && abortAtAddress && (!abortPressed || abortAnswer)) {
+        if (!abortPressed)
+            PressAbort();
+        return true; // after Yes the panel closes by itself
+    }
     if (const int panel = AddressPanel(); panel > 0) {
         const char *parts[][2] = {{"127", nullptr}, {"0", nullptr}, {"0", nullptr}, {"1", nullptr}};
         const int fields[] = {4, 6, 5, 3};

@@ -43,10 +43,16 @@ class CalibrationSequenceRun : public ::testing::Test {
     std::vector<std::string> errorPopups;        // those of the link and bench errors
     bool saveFiles = true;                       // the operator's answer to the file transfer
     // The operator presses Abort once while the step with these parameters (such as "T1310")
-    // waits for the instrument's reply, and answers the abort question with abortAnswer.
+    // waits for the instrument's reply, or while the connect step's address panel is open, and
+    // answers the abort question with abortAnswer.
     std::string abortDuringStep;
+    bool abortAtAddress = false;
     bool abortAnswer = false;
     bool abortPressed = false;
+    // The instrument closes its end of the link when the step with these parameters starts.
+    std::string dropLinkAtStep;
+    // No instrument answers at the station's address (the connection is refused).
+    bool noInstrument = false;
     std::string serial = "1234567";
 
     std::unique_ptr<testsupport::BenchSim> bench;
@@ -58,6 +64,8 @@ class CalibrationSequenceRun : public ::testing::Test {
   private:
     ui_testing::PopupAnswer Answer(const ui_testing::PopupRecord &record);
     bool Act(ui_testing::WaitKind kind);
+    void DuringTheRun();
+    void PressAbort();
     void MoveSensor(const std::vector<std::string> &meterControls);
     void Bench(int session, const std::string &command);
 

@@ -5,6 +5,7 @@
 #include "kora_calibration.h"
 #include "test_menu.h"
 
+#include "settings/settings.h"
 #include "util/run_program.h"
 
 #include <gtest/gtest.h>
@@ -122,6 +123,51 @@ TEST_F(GeneratorCalibration, AbortAnsweredYesDuringALevelTablePointReportsTheSte
     EXPECT_EQ(NotPassed(Report(), {rows.begin(), rows.end() - 1}), std::vector<std::string>{});
     EXPECT_EQ(Report().find("TEST SEQUENCE"), std::string::npos);
     EXPECT_NE(Report().find("**** Sequence Aborted by test error or operator ****"), std::string::npos);
+}
+
+// A station whose instrument does not answer: Abort while the address panel is open, answered
+// No, then the address typed. The failed connect says why; its Stop action ends the run, and no
+// later step runs against the missing link.
+TEST_F(GeneratorCalibration, AFailedConnectStopsTheRunAfterAnAbortAnsweredNo) {
+    noInstrument = true;
+    abortAtAddress = true;
+    abortAnswer = false;
+    EXPECT_FALSE(Run(BurnIn1));
+    EXPECT_TRUE(abortPressed);
+    ASSERT_EQ(popups.size(), 2u);
+    EXPECT_EQ(popups[0].title, "Confirmation");
+    EXPECT_EQ(errorPopups,
+              std::vector<std::string>{"error Message: Failed to connect to UUT\n\nAddress 127.0.0.1, port " +
+                                       std::to_string(settings::GetInt("uut.port", 0)) +
+                                       ": the connection was refused or the address cannot be reached."});
+    EXPECT_EQ(ReportRows(),
+              std::vector<std::string>{"T1000 - Connect to UUT                            FAIL"});
+    EXPECT_NE(Report().find("TEST SEQUENCE FAILED"), std::string::npos);
+}
+
+// Yes while the address panel is open closes the panel; nothing is connected and the step's row
+// says it was aborted.
+TEST_F(GeneratorCalibration, AbortAnsweredYesAtTheAddressPanelEndsTheRunWithoutConnecting) {
+    noInstrument = true;
+    abortAtAddress = true;
+    abortAnswer = true;
+    EXPECT_FALSE(Run(BurnIn1));
+    EXPECT_TRUE(errorPopups.empty()) << errorPopups.front();
+    EXPECT_EQ(RowAndText(Report(), "T1000"),
+              "T1000 - Connect to UUT                            ABORTED\r\n    Aborted by the operator.");
+    EXPECT_EQ(Report().find("TEST SEQUENCE"), std::string::npos);
+}
+
+// The instrument goes away in the middle of the run: one popup says so, and each later step that
+// needs it fails at its first command, naming it, without a popup of its own.
+TEST_F(GeneratorCalibration, ALinkLostMidRunIsToldOnceAndTheLaterStepsFailQuietly) {
+    dropLinkAtStep = "T1320";
+    EXPECT_FALSE(Run(BurnIn1));
+    EXPECT_EQ(errorPopups, std::vector<std::string>{"TCP Client: Server has closed connection!"});
+    const std::string row = RowAndText(Report(), "T1322");
+    EXPECT_NE(row.find("FAIL"), std::string::npos) << row;
+    EXPECT_NE(row.find("could not be sent to the instrument"), std::string::npos) << row;
+    EXPECT_NE(Report().find("TEST SEQUENCE FAILED"), std::string::npos);
 }
 
 TEST_F(GeneratorCalibration, AnInstrumentWhoseOscillatorCannotBeAdjustedFailsTheRun) {
