@@ -19,6 +19,7 @@
 #include "util/run_program.h"
 
 #include <QTimer>
+#include <chrono>
 #include <cstring>
 
 namespace seqtest {
@@ -161,6 +162,7 @@ bool CalibrationSequenceRun::Run(int menuItem) {
     reportFile = work.file(file.substr(0, file.rfind('.')) + ".rpt");
     verdict_ = -1;
     abortPressed = false;
+    replyBeforeAbortStep_.clear();
     // What happens while steps run: the operator's hand on the Abort button, the instrument.
     QTimer duringTheRun;
     QObject::connect(&duringTheRun, &QTimer::timeout, [this] { DuringTheRun(); });
@@ -184,7 +186,12 @@ void CalibrationSequenceRun::DuringTheRun() {
     const std::string step = ui_testing::CtrlText(gPanelHandle[TXGUI_MAIN], TXGUI_MAIN_PARAMS);
     if (!dropLinkAtStep.empty() && step == dropLinkAtStep && uut && uut->running())
         uut->stop();
-    if (!abortPressed && !abortDuringStep.empty() && step == abortDuringStep && want_measurement == 1)
+    if (abortPressed || abortDuringStep.empty())
+        return;
+    // Abort once the step has had an answer of the instrument: it waits in its own work then.
+    if (step != abortDuringStep)
+        replyBeforeAbortStep_ = LastUutReply();
+    else if (LastUutReply() != replyBeforeAbortStep_)
         PressAbort();
 }
 
@@ -243,10 +250,17 @@ PopupAnswer CalibrationSequenceRun::Answer(const PopupRecord &record) {
 }
 
 bool CalibrationSequenceRun::Act(ui_testing::WaitKind) {
-    if (const int panel = AddressPanel(); panel > 0 && abortAtAddress && (!abortPressed || abortAnswer)) {
-        if (!abortPressed)
-            PressAbort();
-        return true; // after Yes the panel closes by itself
+    if (const int panel = AddressPanel(); panel > 0 && abortAtAddress && !abortPressed) {
+        PressAbort();
+        abortPressedAt_ = std::chrono::steady_clock::now();
+        return true;
+    }
+    // After Yes the panel closes by itself; the operator waits for it a while, then types.
+    if (AddressPanel() > 0 && abortAtAddress && abortAnswer) {
+        if (std::chrono::steady_clock::now() - abortPressedAt_ < std::chrono::seconds(20))
+            return true;
+        ADD_FAILURE() << "the address panel stays open after the abort";
+        abortAtAddress = false;
     }
     if (const int panel = AddressPanel(); panel > 0) {
         const char *parts[][2] = {{"127", nullptr}, {"0", nullptr}, {"0", nullptr}, {"1", nullptr}};

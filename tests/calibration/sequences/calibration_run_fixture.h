@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -43,8 +44,8 @@ class CalibrationSequenceRun : public ::testing::Test {
     std::vector<std::string> errorPopups;        // those of the link and bench errors
     bool saveFiles = true;                       // the operator's answer to the file transfer
     // The operator presses Abort once while the step with these parameters (such as "T1310")
-    // waits for the instrument's reply, or while the connect step's address panel is open, and
-    // answers the abort question with abortAnswer.
+    // runs, after the instrument answered its query, or while the connect step's address
+    // panel is open, and answers the abort question with abortAnswer.
     std::string abortDuringStep;
     bool abortAtAddress = false;
     bool abortAnswer = false;
@@ -74,6 +75,8 @@ class CalibrationSequenceRun : public ::testing::Test {
     std::string genOutput_, genFrequency_, trOutput_, rfInput_;
     bool windowBuilt_ = false;
     bool connecting_ = false; // the address is entered; the connect step runs
+    std::string replyBeforeAbortStep_;
+    std::chrono::steady_clock::time_point abortPressedAt_;
     int verdict_ = -1;
 };
 
