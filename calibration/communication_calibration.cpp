@@ -231,6 +231,7 @@ int init_uut(unsigned int conversation) {
 
 void drop_uut(unsigned int conversation) {
     DisconnectFromTCPServer(conversation);
+    lossTold = kNoConversation; // closed on purpose: a later loss is news again
 }
 
 int ClientCallback(unsigned int conversation, int xType, int /*errCode*/, void * /*callbackData*/) {

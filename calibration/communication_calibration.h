@@ -57,7 +57,7 @@ void SettleUut(double seconds);
 int init_comm(unsigned int handle);
 // Puts the instrument's own generator into its safe state; stops and returns -1 like init_comm.
 int init_uut(unsigned int handle);
-// Closes the link.
+// Closes the link; a write that fails afterwards shows its popup again (once).
 void drop_uut(unsigned int handle);
 
 // Data and disconnect callback of the link (the TCP support's callback form).

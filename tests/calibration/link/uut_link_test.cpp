@@ -370,9 +370,9 @@ TEST_F(UutLinkTest, NeverOpenedLinkFailsWithOnePopupAndNoCrash) {
     popups.Ok();
     EXPECT_EQ(transmit_uut(0, "Generator RFOUT 0"), -1);
     EXPECT_EQ(noecho2(0), -1);
-    drop_uut(0);
     EXPECT_EQ(query_uut(0, &want_date, "Analyzer norm", 0.5), kUutSendFailed);
     EXPECT_EQ(want_date, 0);
+    drop_uut(0);
     ASSERT_EQ(popups.Count(), 1u);
     EXPECT_EQ(popups.Last().title, "TCP Server");
     EXPECT_EQ(popups.Last().text, "TCP write error!");
