@@ -5,18 +5,15 @@
 #include "settings/settings.h"
 #include "toolbox/toolbox.h"
 
+#include "child_process.h"
 #include "temp_dir.h"
 
 #include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char **environ;
 
 using testsupport::ReadFileBytes;
 using testsupport::ScopedStationHome;
@@ -29,29 +26,11 @@ constexpr int kKeysEach = 200;
 // The helper program; its standard input and output from the given descriptors (-1: none).
 pid_t StartWriter(const std::vector<std::string> &arguments, const std::string &errorFile, int inFd = -1,
                   int outFd = -1) {
-    std::vector<std::string> all{STORE_WRITER};
-    all.insert(all.end(), arguments.begin(), arguments.end());
-    std::vector<char *> argv;
-    for (std::string &argument : all)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (inFd >= 0)
-        posix_spawn_file_actions_adddup2(&actions, inFd, 0);
-    if (outFd >= 0)
-        posix_spawn_file_actions_adddup2(&actions, outFd, 1);
-    pid_t pid = -1;
-    EXPECT_EQ(posix_spawn(&pid, STORE_WRITER, &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
+    return testsupport::StartChild(STORE_WRITER, arguments, {inFd, outFd, "", errorFile});
 }
 
 int Wait(pid_t pid) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+    return testsupport::WaitForChild(pid);
 }
 
 // One store as the tests use it: a value set in this program (0 or the failure's status) and

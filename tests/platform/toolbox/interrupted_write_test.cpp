@@ -3,6 +3,7 @@
 #include "toolbox/toolbox.h"
 #include "util/formatio.h"
 
+#include "child_process.h"
 #include "temp_dir.h"
 
 #include <algorithm>
@@ -11,15 +12,11 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <random>
-#include <spawn.h>
 #include <string>
 #include <sys/file.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern char **environ;
 
 using testsupport::ReadFileBytes;
 using testsupport::TempDir;
@@ -29,25 +26,11 @@ namespace fs = std::filesystem;
 namespace {
 
 pid_t StartWriter(const std::vector<std::string> &arguments, const std::string &outputFile = "/dev/null") {
-    std::vector<std::string> all{WRITE_HELPER};
-    all.insert(all.end(), arguments.begin(), arguments.end());
-    std::vector<char *> argv;
-    for (std::string &argument : all)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = -1;
-    EXPECT_EQ(posix_spawn(&pid, WRITE_HELPER, &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
+    return testsupport::StartChild(WRITE_HELPER, arguments, {-1, -1, outputFile, ""});
 }
 
 int Wait(pid_t pid) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+    return testsupport::WaitForChild(pid);
 }
 
 std::vector<std::string> Temporaries(const TempDir &dir) {
