@@ -103,10 +103,17 @@ void NoteErrorReply(std::string_view reply) {
     ++errorReplies;
 }
 
-// Processes events until the instrument has sent more than `prompts` prompts or more than
-// `errors` error replies, or until the deadline.
-void AwaitAnswer(long prompts, long errors, std::chrono::steady_clock::time_point deadline) {
-    while (promptsSeen <= prompts && errorReplies == errors && std::chrono::steady_clock::now() < deadline) {
+using Clock = std::chrono::steady_clock;
+
+// The time `seconds` after from.
+Clock::time_point After(Clock::time_point from, double seconds) {
+    return from + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
+// Processes events, in short pauses, while waiting(), the replies parsed as they come, is true
+// and the deadline has not passed.
+template <typename Waiting> void ProcessEventsWhile(Waiting waiting, Clock::time_point deadline) {
+    while (waiting() && Clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
         ProcessSystemEvents();
     }
@@ -187,14 +194,10 @@ int transmit_uut(unsigned int conversation, const char *text) {
 }
 
 void SettleUut(double seconds) {
-    auto start = std::chrono::steady_clock::now();
+    const auto start = Clock::now();
     const long sent = linesSent;
     Delay(seconds);
-    auto limit = start + std::chrono::duration<double>(seconds);
-    while (promptsSeen < sent && std::chrono::steady_clock::now() < limit) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        ProcessSystemEvents();
-    }
+    ProcessEventsWhile([&] { return promptsSeen < sent; }, After(start, seconds));
 }
 
 int noecho2(unsigned int conversation) {
@@ -266,12 +269,8 @@ int send_query_uut(unsigned int conversation, int *flag, const char *command, do
     // With waits shortened in tests, the prompt of an earlier line may still be on its way; it
     // must not pass for this query's reply. Within the part of the wait the time scale took
     // away (none in service), the prompts of all lines sent come in first.
-    auto settled = std::chrono::steady_clock::now() +
-                   std::chrono::duration<double>(waitSeconds * std::max(0.0, 1.0 - TimeScale()));
-    while (promptsSeen < linesSent && std::chrono::steady_clock::now() < settled) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        ProcessSystemEvents();
-    }
+    ProcessEventsWhile([] { return promptsSeen < linesSent; },
+                       After(Clock::now(), waitSeconds * std::max(0.0, 1.0 - TimeScale())));
     *flag = 1;
     if (transmit_uut(conversation, command) != 0) {
         *flag = 0;
@@ -281,17 +280,13 @@ int send_query_uut(unsigned int conversation, int *flag, const char *command, do
 }
 
 int await_reply_uut(int *flag, double waitSeconds) {
-    auto start = std::chrono::steady_clock::now();
+    const auto start = Clock::now();
     ProcessSystemEvents();
     Delay(waitSeconds);
     ProcessSystemEvents();
     // Waits are shortened in tests; a reply still ends the wait no earlier than
     // it comes, within the full unscaled length.
-    auto limit = start + std::chrono::duration<double>(waitSeconds);
-    while (*flag && std::chrono::steady_clock::now() < limit) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        ProcessSystemEvents();
-    }
+    ProcessEventsWhile([&] { return *flag != 0; }, After(start, waitSeconds));
     if (*flag)
         return kUutNoReply;
     return lastOutcome == UutReplyOutcome::Unreadable ? kUutUnreadable : kUutReplyOk;
@@ -314,27 +309,20 @@ int query_uut(unsigned int conversation, int *flag, const char *command, double 
 }
 
 int store_uut(unsigned int conversation, const char *command, double waitSeconds, std::string *answer) {
-    auto deadline = [](std::chrono::steady_clock::time_point from, double seconds) {
-        return from + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                          std::chrono::duration<double>(seconds));
-    };
     const double limit = std::max(waitSeconds, kUutStoreAnswerLimit);
     ProcessSystemEvents();
-    const auto drained = deadline(std::chrono::steady_clock::now(), limit);
-    while (promptsSeen < linesSent && std::chrono::steady_clock::now() < drained) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        ProcessSystemEvents();
-    }
+    ProcessEventsWhile([] { return promptsSeen < linesSent; }, After(Clock::now(), limit));
     promptsSeen = std::max(promptsSeen, linesSent); // answers not come by now are lost
     const long prompts = promptsSeen;
     const long errors = errorReplies;
     if (transmit_uut(conversation, command) != 0)
         return kUutSendFailed;
-    const auto sent = std::chrono::steady_clock::now();
+    const auto sent = Clock::now();
     ProcessSystemEvents();
     Delay(waitSeconds);
     ProcessSystemEvents();
-    AwaitAnswer(prompts, errors, deadline(sent, limit));
+    // The prompt that ends the answer, or an error reply before it.
+    ProcessEventsWhile([&] { return promptsSeen <= prompts && errorReplies == errors; }, After(sent, limit));
     if (errorReplies != errors) {
         if (answer)
             *answer = lastErrorReply;

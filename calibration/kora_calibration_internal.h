@@ -28,6 +28,12 @@ std::string ReplyNumbersTo(const std::string &command, int status, size_t fields
 // after its start.
 std::string QuotedUutReply();
 
+// The messages of a command that did not go out, a query the instrument did not answer, and a
+// reply to a point's query that names another point.
+std::string NotSentMessage(const std::string &command);
+std::string NoReplyMessage(const std::string &command);
+std::string OtherPointMessage(const std::string &query);
+
 // Allocates the step's output text (size bytes, the engine frees it) holding text.
 void SetOutputText(TXTestData *data, const char *text, size_t size = 200);
 

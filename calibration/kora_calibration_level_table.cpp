@@ -217,8 +217,7 @@ int SearchPoint(int point, int dac, std::string *error) {
     if (!error->empty())
         return kNotMeasured;
     if (fields[0] != point) {
-        *error =
-            "The instrument's reply to \"" + query + "\" is for another point: \"" + QuotedUutReply() + "\".";
+        *error = OtherPointMessage(query);
         return kNotMeasured;
     }
     const double target = fields[2];

@@ -38,11 +38,23 @@ void FailStep(TXTestData *data, const std::string &message) {
     SetOutputText(data, message.c_str(), std::max<size_t>(200, message.size() + 1));
 }
 
+std::string NotSentMessage(const std::string &command) {
+    return "The command \"" + command + "\" could not be sent to the instrument.";
+}
+
+std::string NoReplyMessage(const std::string &command) {
+    return "No reply from the instrument to \"" + command + "\".";
+}
+
+std::string OtherPointMessage(const std::string &query) {
+    return "The instrument's reply to \"" + query + "\" is for another point: \"" + QuotedUutReply() + "\".";
+}
+
 bool SendCommand(const std::string &command, std::string *error) {
     if (transmit_uut(handle, command.c_str()) == 0)
         return true;
     if (error)
-        *error = "The command \"" + command + "\" could not be sent to the instrument.";
+        *error = NotSentMessage(command);
     return false;
 }
 
@@ -59,13 +71,13 @@ bool StoreCommand(const std::string &command, double seconds, std::string *error
     case kUutReplyOk:
         return true;
     case kUutSendFailed:
-        *error = "The command \"" + command + "\" could not be sent to the instrument.";
+        *error = NotSentMessage(command);
         break;
     case kUutRefused:
         *error = "The instrument refused \"" + command + "\": \"" + answer + "\".";
         break;
     default:
-        *error = "No reply from the instrument to \"" + command + "\".";
+        *error = NoReplyMessage(command);
         break;
     }
     return false;
@@ -96,9 +108,9 @@ std::string QueryNumbers(int *flag, const std::string &command, double waitSecon
     numbers->clear();
     int status = query_uut(handle, flag, command.c_str(), waitSeconds);
     if (status == kUutSendFailed)
-        return "The command \"" + command + "\" could not be sent to the instrument.";
+        return NotSentMessage(command);
     if (status == kUutNoReply)
-        return "No reply from the instrument to \"" + command + "\".";
+        return NoReplyMessage(command);
     return ReplyNumbersTo(command, status, fields, numbers);
 }
 

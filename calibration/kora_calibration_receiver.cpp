@@ -275,8 +275,7 @@ void RunReceiverPoint(const ReceiverInput &input, TXTestData *data) {
     if (std::string problem = CheckedQuery(&want_anlz_cal, query, 3, &numbers); !problem.empty())
         return FailStep(data, problem);
     if (numbers[0] != point.index)
-        return FailStep(data, "The instrument's reply to \"" + query + "\" is for another point: \"" +
-                                  QuotedUutReply() + "\".");
+        return FailStep(data, OtherPointMessage(query));
     double value = numbers[2]; // anlz_level, as the reply's one parse gave it
 
     const bool ifGainPoint = input.ant && (point.mhz == 1.0 || point.mhz == 5.0 || point.mhz == 10.0);

@@ -13,7 +13,6 @@
 #include "util/utility.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -90,20 +89,16 @@ bool PollSelfCal(int panel, int *code, std::string *stateText, std::string *erro
         if (RunAbortRequested())
             return false;
         if (!awaiting && send_query_uut(handle, &want_date, kStateQuery, kPollWait) != kUutReplyOk) {
-            *error = std::string("The command \"") + kStateQuery + "\" could not be sent to the instrument.";
+            *error = NotSentMessage(kStateQuery);
             return false;
         }
         const int status = await_reply_uut(&want_date, kPollWait);
         awaiting = status == kUutNoReply;
+        // The parse took the state code only as a whole number (into Meas_index).
         std::vector<double> numbers;
         if (!awaiting) {
             if (std::string problem = ReplyNumbersTo(kStateQuery, status, 1, &numbers); !problem.empty()) {
                 *error = problem;
-                return false;
-            }
-            if (numbers.size() != 1 || numbers[0] != std::floor(numbers[0])) {
-                *error = std::string("The instrument's reply to \"") + kStateQuery + "\" cannot be read: \"" +
-                         LastUutReply() + "\".";
                 return false;
             }
         }
