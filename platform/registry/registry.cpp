@@ -81,24 +81,14 @@ Key *Find(Key &root, std::string_view keyPath, int &status) {
     return key;
 }
 
-// Takes the store's file lock, which every program writing the store holds from reading
-// the store to writing it back, so that no program's change is lost.
-int LockStore(FileLock &fileLock) {
-    std::filesystem::path path = RegistryFile();
-    std::error_code error;
-    std::filesystem::create_directories(path.parent_path(), error);
-    int status = fileLock.Acquire(path.string());
-    if (status != 0)
-        std::cerr << path.string() << ": cannot be written: " << GetGeneralErrorString(status) << '\n';
-    return status;
-}
-
 // Runs change on the store as it is on disk now and writes the store when change returns
 // 0 and says that it changed something, all under the store's file lock.
 template <typename Change> int Modify(Change change) {
     std::lock_guard lock(gMutex);
+    // Every program writing the store holds its lock from reading the store to writing it back,
+    // so that no program's change is lost.
     FileLock fileLock;
-    if (int status = LockStore(fileLock); status != 0)
+    if (int status = LockForChange(fileLock, RegistryFile().string()); status != 0)
         return status;
     Key root;
     bool damaged = false;

@@ -254,14 +254,9 @@ bool Set(std::string_view key, std::string_view value) {
     std::lock_guard lock(gMutex);
     // Read, change and write under the file's lock, which every program writing the settings
     // takes: a setting another program wrote meanwhile is kept.
-    const std::filesystem::path path = SettingsFile();
-    std::error_code error;
-    std::filesystem::create_directories(path.parent_path(), error);
     FileLock fileLock;
-    if (int status = fileLock.Acquire(path.string()); status != 0) {
-        std::cerr << path.string() << ": cannot be written: " << GetGeneralErrorString(status) << '\n';
+    if (LockForChange(fileLock, SettingsFile().string()) != 0)
         return false;
-    }
     gSnapshot.loaded = false; // the file as it is on disk now
     Snapshot &snapshot = Current();
     if (snapshot.unreadable) {

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
+#include <filesystem>
+#include <iostream>
 #include <thread>
 #include <unistd.h>
 
@@ -67,6 +69,15 @@ int FileLock::Acquire(const std::string &dataPath, int waitMilliseconds) {
     }
     fd_ = fd;
     return 0;
+}
+
+int LockForChange(FileLock &lock, const std::string &dataPath) {
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(dataPath).parent_path(), error);
+    const int status = lock.Acquire(dataPath);
+    if (status != 0)
+        std::cerr << dataPath << ": cannot be written: " << GetGeneralErrorString(status) << '\n';
+    return status;
 }
 
 void FileLock::Release() {

@@ -24,8 +24,12 @@ class FileLock {
     // lock file that could not be opened (a symbolic link is refused).
     int Acquire(const std::string &dataPath, int waitMilliseconds = kFileLockWaitMilliseconds);
     void Release();
-    bool Held() const { return fd_ >= 0; }
 
   private:
     int fd_ = -1;
 };
+
+// Before a change of a data file: creates the file's folder when missing and takes the file's
+// lock. On failure says on standard error that the file cannot be written, and why; 0 or the
+// code of Acquire.
+int LockForChange(FileLock &lock, const std::string &dataPath);
