@@ -645,7 +645,7 @@ class Instrument:
 
 
     # ---- test controls ---------------------------------------------------------
-    # ---- reply shapes (faults of an instrument's output) ---------------------------
+    # Reply shapes: faults of an instrument's output.
     SEPARATORS = {"tab": "\t", "lf": "\r\n", "blank": " "}
 
     def set_reply_shape(self, args):

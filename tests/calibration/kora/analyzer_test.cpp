@@ -254,15 +254,13 @@ TEST_F(Analyzer, FiltersAreCentredAndSaved) {
     // command and the instrument's answer; nothing after it goes out.
     for (const char *refused : {"anlz_cal bw_sw 3", "anlz_cal save"}) {
         SCOPED_TRACE(refused);
-        Sim(std::string("set reply refuse ") + refused);
-        PopupResponder refusal;
-        refusal.Ok();
-        size_t before = Wire().size();
         std::string output;
-        EXPECT_EQ(RunStep(seq, 6, &output), TX_RESULT_FAIL);
-        std::vector<std::string> sent = WireSince(before);
-        Sim(std::string("set reply normal ") + refused);
-        EXPECT_EQ(refusal.Last().text, "Error returned from UUT");
+        std::vector<std::string> sent;
+        WhileRefusing(refused, [&] {
+            size_t before = Wire().size();
+            EXPECT_EQ(RunStep(seq, 6, &output), TX_RESULT_FAIL);
+            sent = WireSince(before);
+        });
         ASSERT_FALSE(sent.empty());
         EXPECT_EQ(sent.back().rfind(refused, 0), 0u) << sent.back();
         EXPECT_EQ(output, "The instrument refused \"" + sent.back() +

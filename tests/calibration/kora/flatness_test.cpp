@@ -126,13 +126,8 @@ TEST_F(Flatness, TableWrittenIsThePortsErrorAndCorrectsItsOutput) {
     std::filesystem::remove(ResultTree() + "GEN GEN/GEN_10_1234567.txt");
     for (const char *refused : {"rfgen_cal GEN dB10", "rfgen_cal GEN dB10 7"}) {
         SCOPED_TRACE(refused);
-        Sim(std::string("set reply refuse ") + refused);
-        PopupResponder popups;
-        popups.Ok();
         size_t before = Wire().size();
-        EXPECT_EQ(RunStep(seq, kFlatnessPoints, &output), TX_RESULT_FAIL);
-        Sim(std::string("set reply normal ") + refused);
-        EXPECT_EQ(popups.Last().text, "Error returned from UUT");
+        WhileRefusing(refused, [&] { EXPECT_EQ(RunStep(seq, kFlatnessPoints, &output), TX_RESULT_FAIL); });
         std::vector<std::string> lines = Starting(WireSince(before), "rfgen_cal GEN dB10 ");
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.back().rfind(std::string(refused) + " ", 0), 0u) << lines.back();

@@ -7,6 +7,8 @@
 #include "sim_process.h"
 #include "temp_dir.h"
 
+#include "ui/ui_testing.h"
+
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -53,6 +55,17 @@ class KoraTest : public ::testing::Test {
 
     // Sends a test control ("set reply silent ...") to the instrument simulator.
     void Sim(const std::string &control) const { InstrumentCommand(ShellPort(), "sim::" + control); }
+    // Runs run while the instrument refuses the commands that start with words (as a
+    // write-protected calibration memory does), then lets it take them again; the refusal's
+    // popup must have come during the run.
+    template <typename Run> void WhileRefusing(const std::string &words, Run run) {
+        Sim("set reply refuse " + words);
+        ui_testing::PopupResponder popups;
+        popups.Ok();
+        run();
+        Sim("set reply normal " + words);
+        EXPECT_EQ(popups.Last().text, "Error returned from UUT");
+    }
 
     // Opens the bench (meter, generator, counter) and puts the meter's sensor on the GEN port.
     void OpenBench();

@@ -314,6 +314,14 @@ class LevelTableFiles : public LevelTable {
         return result;
     }
     std::string Folder() const { return ResultTree() + kGenLevelerFolder; }
+    // The names of the files in the leveler folder, sorted.
+    std::vector<std::string> FilesInFolder() const {
+        std::vector<std::string> names;
+        for (const auto &entry : std::filesystem::directory_iterator(Folder()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
     PopupResponder popups_; // none is expected: any popup fails the test
 };
 
@@ -399,11 +407,7 @@ TEST_F(LevelTableFiles, AFileThatCannotBeWrittenKeepsThePairAndStoresNoTable) {
         EXPECT_NE(output.find("Cannot write the result file " + dac), std::string::npos) << output;
         EXPECT_EQ(testsupport::ReadFileBytes(power), "old power\n");
         EXPECT_EQ(Starting(sent, "rfgen_cal_lvl save"), std::vector<std::string>{});
-        std::vector<std::string> left;
-        for (const auto &entry : std::filesystem::directory_iterator(Folder()))
-            left.push_back(entry.path().filename().string());
-        std::sort(left.begin(), left.end());
-        EXPECT_EQ(left, (std::vector<std::string>{"DAC_0000003.txt", "Power_0000003.txt"}));
+        EXPECT_EQ(FilesInFolder(), (std::vector<std::string>{"DAC_0000003.txt", "Power_0000003.txt"}));
     }
 }
 
@@ -453,14 +457,9 @@ TEST_F(LevelTableFiles, ARefusedTableLineOrSaveFailsTheStepAndWritesNoFile) {
         std::filesystem::create_directories(Folder());
         testsupport::WriteFileBytes(power, "old power\n");
         testsupport::WriteFileBytes(dac, "old dac\n");
-        Sim(std::string("set reply refuse ") + c.refused);
-        PopupResponder popups;
-        popups.Ok();
         std::string output;
         std::vector<std::string> sent;
-        EXPECT_EQ(RunLastStep(&output, &sent), TX_RESULT_FAIL);
-        Sim(std::string("set reply normal ") + c.refused);
-        EXPECT_EQ(popups.Last().text, "Error returned from UUT");
+        WhileRefusing(c.refused, [&] { EXPECT_EQ(RunLastStep(&output, &sent), TX_RESULT_FAIL); });
         EXPECT_TRUE(std::regex_match(output, std::regex(std::string("The instrument refused \"") + c.command +
                                                         ".*\": \"Error: calibration memory is "
                                                         "write-protected\"\\.")))
@@ -469,11 +468,7 @@ TEST_F(LevelTableFiles, ARefusedTableLineOrSaveFailsTheStepAndWritesNoFile) {
         EXPECT_EQ(sent.back().rfind(c.lastCommand, 0), 0u) << sent.back();
         EXPECT_EQ(testsupport::ReadFileBytes(power), "old power\n");
         EXPECT_EQ(testsupport::ReadFileBytes(dac), "old dac\n");
-        std::vector<std::string> left;
-        for (const auto &entry : std::filesystem::directory_iterator(Folder()))
-            left.push_back(entry.path().filename().string());
-        std::sort(left.begin(), left.end());
-        EXPECT_EQ(left, (std::vector<std::string>{"DAC_0000003.txt", "Power_0000003.txt"}));
+        EXPECT_EQ(FilesInFolder(), (std::vector<std::string>{"DAC_0000003.txt", "Power_0000003.txt"}));
     }
 }
 

@@ -21,7 +21,7 @@ class ProgramFolder : public ::testing::Test {
   protected:
     void SetUp() override {
         startDir_ = fs::current_path();
-        RegisterCalibrationModules(); // the panels' callbacks
+        RegisterCalibrationModules();        // the panels' callbacks
         fs::current_path(elsewhere_.path()); // started from another folder
     }
     void TearDown() override { fs::current_path(startDir_); }

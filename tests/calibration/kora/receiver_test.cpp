@@ -184,13 +184,10 @@ TEST_F(Receiver, ARefusedTableValueFailsThePoint) {
     Sim("set ifgain -2");
     for (const auto &c : cases) {
         SCOPED_TRACE(c.step);
-        Sim(std::string("set reply refuse ") + c.refused);
         Anlyzer_cal_ant[c.index] = 7.25;
-        PopupResponder popups;
-        popups.Ok();
         std::string output;
-        EXPECT_EQ(RunProcedure(c.function, c.step, &output), TX_RESULT_FAIL);
-        EXPECT_EQ(popups.Last().text, "Error returned from UUT");
+        WhileRefusing(c.refused,
+                      [&] { EXPECT_EQ(RunProcedure(c.function, c.step, &output), TX_RESULT_FAIL); });
         EXPECT_TRUE(std::regex_match(output, std::regex(std::string("The instrument refused \"") + c.refused +
                                                         " -?\\d+\\.\\d\\d\": \"Error: calibration memory "
                                                         "is write-protected\"\\.")))
