@@ -75,9 +75,15 @@ std::string CutLabel(std::string_view label) {
     size_t n = label.size();
     if (n <= TX_MENU_LIST_LABEL_LEN)
         return std::string(label);
+    // A UTF-8 character cut at the bound is left out whole; bytes that are not UTF-8 (a path in
+    // another encoding) are cut at the bound, so a label never ends up empty.
+    auto continuation = [&](size_t i) { return (static_cast<unsigned char>(label[i]) & 0xC0) == 0x80; };
     n = TX_MENU_LIST_LABEL_LEN;
-    while (n > 0 && (static_cast<unsigned char>(label[n]) & 0xC0) == 0x80)
-        --n;
+    size_t start = n;
+    while (start > 0 && n - start < 3 && continuation(start))
+        --start;
+    if (!continuation(start) && static_cast<unsigned char>(label[start]) >= 0xC0)
+        n = start;
     return std::string(label.substr(0, n));
 }
 

@@ -111,6 +111,27 @@ TEST_F(MenuListTest, AddRefusesWhatNamesNothingAndCutsLongLabels) {
     EXPECT_EQ(TX_GetNumMenuListItems(id), 2);
 }
 
+TEST_F(MenuListTest, ALabelCutAtItsBoundNeverEndsEmptyOrInsideACharacter) {
+    const std::string ae = "\xc3\xa4"; // one two-byte character
+    struct Case {
+        std::string label, shown;
+    } cases[] = {
+        {std::string(31, 'a') + ae + "b", std::string(31, 'a')},       // the character is left out whole
+        {std::string(30, 'a') + ae + "bc", std::string(30, 'a') + ae}, // it ends at the bound
+        // Bytes of another encoding (not UTF-8) are cut at the bound, never to nothing.
+        {std::string(40, '\x80'), std::string(32, '\x80')},
+        {std::string(31, 'a') + std::string(9, '\xb0'), std::string(31, 'a') + '\xb0'},
+    };
+    for (const Case &c : cases) {
+        int id = CreateWith(5, {});
+        ASSERT_EQ(TX_AddItemToMenuList(id, 0, c.label.c_str(), nullptr), 1);
+        char label[TX_MENU_LIST_LABEL_LEN + 1] = {};
+        ASSERT_EQ(TX_GetMenuListAttribute(id, 1, TX_MLATTR_ITEM_LABEL, label), 0);
+        EXPECT_EQ(std::string(label), c.shown) << c.label;
+        TX_DeleteMenuList(id);
+    }
+}
+
 TEST_F(MenuListTest, CreatingTwiceForOnePlaceGivesTheSameListAndIdsAreNeverReused) {
     int first = Create(5);
     ASSERT_GT(first, 0);
