@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
-#include <system_error>
 #include <termios.h>
 #include <unistd.h>
 #include <vector>
@@ -60,21 +59,39 @@ bool Printable(const std::string &text) {
     return true;
 }
 
+enum class Refusal { kNone, kFull, kTaken };
+
+// Why the users cannot take one more user of that name.
+Refusal RefusalOf(const std::vector<UserRecord> &users, const std::string &name) {
+    if (users.size() >= USER_MAX_RECORDS)
+        return Refusal::kFull;
+    for (const UserRecord &record : users)
+        if (name == record.loginName)
+            return Refusal::kTaken;
+    return Refusal::kNone;
+}
+
+// Says why the new user was refused; 1.
+int SayRefused(std::ostream &out, Refusal refusal, const std::string &name) {
+    if (refusal == Refusal::kFull)
+        out << "The user file " << UserFilePath().string() << " holds " << USER_MAX_RECORDS
+            << " users already; delete one in the user editor first.\n";
+    else
+        out << "A user named \"" << name << "\" exists already.\n";
+    return 1;
+}
+
 } // namespace
 
 int AddUserCommand(std::istream &in, std::ostream &out) {
     const std::filesystem::path file = UserFilePath();
     std::vector<UserRecord> records;
     ReadUserFile(file, records); // a missing file has no users yet
-    std::vector<UserRecord> listed;
-    for (const UserRecord &record : records)
-        if (record.loginName[0] != '\0')
-            listed.push_back(record);
-    if (listed.size() >= USER_MAX_RECORDS) {
-        out << "The user file " << file.string() << " holds " << USER_MAX_RECORDS
-            << " users already; delete one in the user editor first.\n";
-        return 1;
-    }
+    const std::vector<UserRecord> listed = ListedUsers(records);
+    // Checked before the questions, so that nobody answers them in vain, and again when the
+    // user is added, against the file as it is then.
+    if (listed.size() >= USER_MAX_RECORDS)
+        return SayRefused(out, Refusal::kFull, "");
 
     std::string name, levelText, password, again;
     if (!Ask(in, out, "Login name (badge number): ", name))
@@ -83,11 +100,8 @@ int AddUserCommand(std::istream &in, std::ostream &out) {
         out << "A login name has 1 to " << USER_NAME_SIZE - 1 << " printable characters.\n";
         return 1;
     }
-    for (const UserRecord &record : listed)
-        if (name == record.loginName) {
-            out << "A user named \"" << name << "\" exists already.\n";
-            return 1;
-        }
+    if (const Refusal refusal = RefusalOf(listed, name); refusal != Refusal::kNone)
+        return SayRefused(out, refusal, name);
     if (!Ask(in, out, "Level (1 Developer, 2 Technician, 3 Operator): ", levelText))
         return 1;
     if (levelText != "1" && levelText != "2" && levelText != "3") {
@@ -105,13 +119,27 @@ int AddUserCommand(std::istream &in, std::ostream &out) {
         return 1;
     }
 
-    // The new user follows the listed ones; empty slots keep the file's length, as the editor does.
-    listed.push_back(MakeUserRecord(name, Scramble(password, PasswordKey()), std::stoi(levelText)));
-    while (listed.size() < records.size())
-        listed.push_back(UserRecord{});
-    std::error_code ignored;
-    std::filesystem::create_directories(file.parent_path(), ignored);
-    if (std::string why; !WriteUserRecords(file, listed, &why)) {
+    // The new user follows the listed ones, in the file as another program may have changed it
+    // while the questions were answered.
+    const UserRecord added = MakeUserRecord(name, Scramble(password, PasswordKey()), std::stoi(levelText));
+    Refusal refusal = Refusal::kNone;
+    std::string why;
+    const UserFileChange change = ChangeUserFile(
+        [&](std::vector<UserRecord> &users) {
+            refusal = RefusalOf(users, name);
+            if (refusal == Refusal::kNone)
+                users.push_back(added);
+            return refusal == Refusal::kNone;
+        },
+        &why);
+    switch (change) {
+    case UserFileChange::kWritten:
+        break;
+    case UserFileChange::kUnchanged:
+        return SayRefused(out, refusal, name);
+    case UserFileChange::kLocked:
+        return 1; // said on standard error
+    case UserFileChange::kNotWritten:
         out << "The user file " << file.string() << " cannot be written: " << why << ".\n";
         return 1;
     }

@@ -53,6 +53,7 @@ const char *UserLevelWord(int level);
 }
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,19 @@ bool WriteUserRecords(const std::filesystem::path &path, const std::vector<UserR
  * added to the open), refusing a symbolic link or anything but a regular file in its place; the
  * descriptor, or -1 with the reason in *why when given. */
 int OpenStationFileForWriting(const std::filesystem::path &path, int flags, unsigned mode,
+                              std::string *why = nullptr);
+/* The users among the records: those with a name, in file order. */
+std::vector<UserRecord> ListedUsers(const std::vector<UserRecord> &records);
+/* What ChangeUserFile did. */
+enum class UserFileChange { kWritten, kUnchanged, kLocked, kNotWritten };
+/* Changes the user file under its lock (toolbox/file_lock.h), which every program writing the
+ * file holds from reading it to writing it back, so that no program's change is lost: reads the
+ * file as it is now (a missing file has no users), hands change the users (the records with a
+ * name, in file order) and, when change returns true, writes them over the start of the file,
+ * followed by empty records up to the number of records read. kUnchanged when change returned
+ * false; kLocked when another program kept the lock (said on standard error); kNotWritten when
+ * the write failed. Nothing is written but on kWritten; the reason of a failure in *why. */
+UserFileChange ChangeUserFile(const std::function<bool(std::vector<UserRecord> &users)> &change,
                               std::string *why = nullptr);
 /* A record with zero-filled fields, the name and the already scrambled password cut to fit. */
 UserRecord MakeUserRecord(const std::string &name, const std::string &scrambledPassword, int level);

@@ -7,6 +7,8 @@
 #include "ui/userint.h"
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -139,25 +141,38 @@ class UserEditor {
             selected_ = current;
     }
 
-    // The listed users' records over the start of the file, then empty records over the slots
-    // that users left, so that no user is listed twice and the file keeps its length.
-    void Write() {
-        std::vector<UserRecord> out = listed_;
-        while (out.size() < records_.size())
-            out.push_back(UserRecord{});
-        if (std::string why; !login::WriteUserRecords(UserFilePath(), out, &why))
+    // Makes change to the users in the file as it is now, which another program may have changed
+    // since this round read it. Popups come after the file's lock is released.
+    void Write(const std::function<bool(std::vector<UserRecord> &users)> &change) {
+        std::string why;
+        const login::UserFileChange result = login::ChangeUserFile(change, &why);
+        if (result == login::UserFileChange::kLocked || result == login::UserFileChange::kNotWritten)
             MessagePopup("File Write Error", ("Error in writing 'User.dat' file!\n" + why).c_str());
+    }
+
+    // Where the listed entry at position stands among the users now: the same position when it
+    // still holds that name, else the first user of that name, else -1.
+    static int Locate(const std::vector<UserRecord> &users, const UserRecord &entry, int position) {
+        if (position < static_cast<int>(users.size()) &&
+            std::strcmp(users[position].loginName, entry.loginName) == 0)
+            return position;
+        for (std::size_t i = 0; i < users.size(); ++i)
+            if (std::strcmp(users[i].loginName, entry.loginName) == 0)
+                return static_cast<int>(i);
+        return -1;
     }
 
     void Add() {
         if (Count() >= USER_MAX_RECORDS) {
-            MessagePopup("Maximum User Condition", "You must delete at least one user before adding more.");
+            SayFull();
             return;
         }
         int edit = OpenEditPopup();
         if (edit < 0)
             return;
         const bool ok = RunEditPopup(edit, TXGUI_USEREDIT_NAME);
+        bool complete = false, full = false;
+        UserRecord added{};
         if (ok) {
             std::string name;
             int level = USER_LEVEL_OPERATOR;
@@ -165,20 +180,30 @@ class UserEditor {
             GetCtrlVal(edit, TXGUI_USEREDIT_LEVEL, &level);
             name = name.substr(0, USER_NAME_SIZE - 1);
             std::string password = login::PasswordOf(edit, TXGUI_USEREDIT_PASSWORD);
-            if (name.empty() || password.empty()) {
+            complete = !name.empty() && !password.empty();
+            if (!complete)
                 MessagePopup("Incomplete User Data", "You must enter a user badge number and/or password.");
-            } else {
-                listed_.push_back(
-                    login::MakeUserRecord(name, login::Scramble(password, login::PasswordKey()), level));
-                InsertListItem(panel_, TXGUI_USERS_LIST, -1, name.c_str(), Count() - 1);
-            }
+            else
+                added = login::MakeUserRecord(name, login::Scramble(password, login::PasswordKey()), level);
             login::Forget(password);
         }
         DiscardPanel(edit);
-        if (ok) {
-            selected_ = Count() - 1;
-            Write();
-        }
+        if (!ok)
+            return;
+        // After OK the last user is selected: the new one when it was added.
+        Write([&](std::vector<UserRecord> &users) {
+            full = complete && users.size() >= USER_MAX_RECORDS;
+            if (complete && !full)
+                users.push_back(added);
+            selected_ = static_cast<int>(users.size()) - 1;
+            return complete && !full;
+        });
+        if (full)
+            SayFull();
+    }
+
+    static void SayFull() {
+        MessagePopup("Maximum User Condition", "You must delete at least one user before adding more.");
     }
 
     // Deletes the checked user, the one the question names.
@@ -186,11 +211,16 @@ class UserEditor {
         if (listed_.empty() ||
             !ConfirmPopup("Delete User", "Are you sure you want to delete the checked user?"))
             return;
-        listed_.erase(listed_.begin() + selected_);
-        DeleteListItem(panel_, TXGUI_USERS_LIST, selected_, 1);
-        if (selected_ >= Count() && selected_ > 0)
-            --selected_;
-        Write();
+        const UserRecord gone = listed_[selected_];
+        const int position = selected_;
+        Write([&](std::vector<UserRecord> &users) {
+            const int at = Locate(users, gone, position);
+            if (at >= 0)
+                users.erase(users.begin() + at);
+            // The position stays, or moves up from the end.
+            selected_ = std::min(position, std::max(static_cast<int>(users.size()) - 1, 0));
+            return at >= 0;
+        });
     }
 
     void Edit() {
@@ -200,28 +230,37 @@ class UserEditor {
         int edit = OpenEditPopup();
         if (edit < 0)
             return;
-        UserRecord &record = listed_[current];
-        SetCtrlVal(edit, TXGUI_USEREDIT_NAME, record.loginName);
+        const UserRecord entry = listed_[current];
+        SetCtrlVal(edit, TXGUI_USEREDIT_NAME, entry.loginName);
         SetCtrlAttribute(edit, TXGUI_USEREDIT_NAME, ATTR_CTRL_MODE, VAL_INDICATOR);
-        SetCtrlVal(edit, TXGUI_USEREDIT_LEVEL, static_cast<int>(record.level));
+        SetCtrlVal(edit, TXGUI_USEREDIT_LEVEL, static_cast<int>(entry.level));
         const bool ok = RunEditPopup(edit, TXGUI_USEREDIT_PASSWORD);
+        bool complete = false;
+        UserRecord changed{};
         if (ok) {
-            int level = record.level;
+            int level = entry.level;
             GetCtrlVal(edit, TXGUI_USEREDIT_LEVEL, &level);
             std::string password = login::PasswordOf(edit, TXGUI_USEREDIT_PASSWORD);
-            if (password.empty()) {
+            complete = !password.empty();
+            if (!complete)
                 MessagePopup("Incomplete User Data", "You must enter a user password.");
-            } else {
-                record = login::MakeUserRecord(record.loginName,
-                                               login::Scramble(password, login::PasswordKey()), level);
-            }
+            else
+                changed = login::MakeUserRecord(entry.loginName,
+                                                login::Scramble(password, login::PasswordKey()), level);
             login::Forget(password);
         }
         DiscardPanel(edit);
-        if (ok) {
-            selected_ = current;
-            Write();
-        }
+        if (!ok)
+            return;
+        // The edited entry stays selected.
+        Write([&](std::vector<UserRecord> &users) {
+            const int at = Locate(users, entry, current);
+            selected_ = at >= 0 ? at : current;
+            if (!complete || at < 0)
+                return false;
+            users[at] = changed;
+            return true;
+        });
     }
 
     int panel_;

@@ -3,6 +3,8 @@
 
 #include "login_key_default.h" // the key's default comes from the build configuration
 #include "settings/settings.h"
+#include "toolbox/file_lock.h"
+#include "toolbox/toolbox.h"
 
 #include <algorithm>
 #include <array>
@@ -184,6 +186,33 @@ bool WriteUserRecords(const std::filesystem::path &path, const std::vector<UserR
         done += static_cast<std::size_t>(written);
     }
     return true;
+}
+
+std::vector<UserRecord> ListedUsers(const std::vector<UserRecord> &records) {
+    std::vector<UserRecord> users;
+    for (const UserRecord &record : records)
+        if (record.loginName[0] != '\0')
+            users.push_back(record);
+    return users;
+}
+
+UserFileChange ChangeUserFile(const std::function<bool(std::vector<UserRecord> &users)> &change,
+                              std::string *why) {
+    const std::filesystem::path path = UserFilePath();
+    FileLock lock;
+    if (const int status = LockForChange(lock, path.string()); status != 0) {
+        Refuse(why, GetGeneralErrorString(status));
+        return UserFileChange::kLocked;
+    }
+    std::vector<UserRecord> records;
+    ReadUserFile(path, records); // a missing file has no users yet
+    std::vector<UserRecord> users = ListedUsers(records);
+    if (!change(users))
+        return UserFileChange::kUnchanged;
+    // Empty records over the slots that users left: the file keeps its length.
+    while (users.size() < records.size())
+        users.push_back(UserRecord{});
+    return WriteUserRecords(path, users, why) ? UserFileChange::kWritten : UserFileChange::kNotWritten;
 }
 
 } // namespace login

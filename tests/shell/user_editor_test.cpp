@@ -1,7 +1,10 @@
 // The user editor on its panels, driven through the operator script and the popup responder.
 #include "login_fixture.h"
 
+#include "add_user_command.h"
 #include "login_internal.h"
+
+#include <sstream>
 
 namespace {
 
@@ -226,6 +229,61 @@ TEST_F(UserEditorTest, IncompleteDataAddsNothingAndCancelWritesNothing) {
     }
     EXPECT_EQ(popups.Records()[2].text, "You must enter a user password.");
     EXPECT_EQ(testsupport::ReadFileBytes(userFile()), before);
+}
+
+// Another program changes the user file while the editor's popup is open: the editor's change is
+// made to the file as it is then, and keeps the other program's change.
+TEST_F(UserEditorTest, ChangesOfAnotherProgramMadeWhileThePopupIsOpenAreKept) {
+    writeUsers({{"4711", "alpha", 1}, {"gone", "pw", 3}, {"1234", "beta", 2}});
+    auto otherProgramAdds = [](const std::string &name) {
+        std::istringstream in(name + "\n3\nother pw\nother pw\n");
+        std::ostringstream out;
+        ASSERT_EQ(login::AddUserCommand(in, out), 0) << out.str();
+    };
+    PopupResponder popups;
+    popups.Yes();
+    OperatorScript script;
+    Press(script, TXGUI_USERS_ADD);
+    script.Then([] { ASSERT_EQ(ui_testing::OperatorSetValue(EditPanel(), TXGUI_USEREDIT_NAME, "5000"), 0); })
+        .Then([=] {
+            TypeEditPassword("gamma");
+            ASSERT_EQ(ui_testing::OperatorSetValue(EditPanel(), TXGUI_USEREDIT_LEVEL, USER_LEVEL_OPERATOR),
+                      0);
+            otherProgramAdds("other1");
+        });
+    script.Then([] { ASSERT_EQ(CommitControl(EditPanel(), TXGUI_USEREDIT_OK), 0); });
+    script.Then([] {
+        int index = -1;
+        GetCtrlIndex(UsersPanel(), TXGUI_USERS_LIST, &index);
+        EXPECT_EQ(index, 4) << "the new user is selected";
+        EXPECT_EQ(CtrlText(UsersPanel(), TXGUI_USERS_LIST), "5000");
+        ASSERT_EQ(ui_testing::OperatorSelectIndex(UsersPanel(), TXGUI_USERS_LIST, 2), 0);
+    });
+    Press(script, TXGUI_USERS_EDIT); // 1234
+    script.Then([=] {
+        TypeEditPassword("delta");
+        // The other program's file now lacks "gone": the edited user stands one place up.
+        std::vector<UserRecord> records;
+        ASSERT_TRUE(login::ReadUserFile(login::UserFilePath(), records));
+        records.erase(records.begin() + 1);
+        records.push_back(UserRecord{});
+        ASSERT_TRUE(login::WriteUserRecords(login::UserFilePath(), records));
+        otherProgramAdds("other2");
+    });
+    script.Then([] { ASSERT_EQ(CommitControl(EditPanel(), TXGUI_USEREDIT_OK), 0); });
+    script.Then([] { EXPECT_EQ(CtrlText(UsersPanel(), TXGUI_USERS_LIST), "1234") << "still selected"; });
+    script.Then([] {
+        ASSERT_EQ(ui_testing::OperatorSelectIndex(UsersPanel(), TXGUI_USERS_LIST, 0), 0);
+        ASSERT_EQ(ui_testing::OperatorToggleCheck(UsersPanel(), TXGUI_USERS_LIST, 0), 0);
+    });
+    Press(script, TXGUI_USERS_DELETE); // 4711
+    script.Then([=] { otherProgramAdds("other3"); });
+    Close(script);
+    EXPECT_EQ(EditUsers(), 0);
+    EXPECT_EQ(names(), (std::vector<std::string>{"1234", "other1", "5000", "other2", "other3"}));
+    expectLogin("5000", "gamma", 3);
+    expectLogin("1234", "delta", 2);
+    expectLogin("other1", "other pw", 3);
 }
 
 } // namespace
