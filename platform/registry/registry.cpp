@@ -10,8 +10,8 @@
 #include <fstream>
 #include <iostream>
 #include <mutex>
-#include <set>
 #include <sstream>
+#include <unordered_set>
 
 namespace registry {
 namespace {
@@ -19,8 +19,8 @@ namespace {
 using detail::Key;
 
 std::mutex gMutex;
-std::vector<std::string> gProblems; // of the last read
-std::set<std::string> gPrinted;     // problems already shown on standard error
+std::vector<std::string> gProblems;       // of the last read
+std::unordered_set<std::string> gPrinted; // problems already shown on standard error
 
 // The store as on disk now. Returns 0, or -5001 when the file exists but cannot be read.
 // damaged is set when lines had to be skipped.

@@ -21,8 +21,8 @@
 // held the lock for kFileLockWaitMilliseconds (nothing is written), or the code of a
 // failed write. A missing file is an empty store. A line of the file that cannot be
 // read is reported with the file name and line number (on standard error and by
-// LoadProblems()) and skipped; the damaged file is kept as "registry.dat.bad" before
-// it is first rewritten.
+// LoadProblems(); after kProblemLinesShown such lines one message counts the rest) and
+// skipped; the damaged file is kept as "registry.dat.bad" before it is first rewritten.
 
 #include <filesystem>
 #include <string>

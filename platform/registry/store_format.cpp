@@ -1,11 +1,16 @@
 #include "registry/store_format.h"
 
+#include "toolbox/problem_lines.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <strings.h>
 
 namespace registry::detail {
 namespace {
+
+// How much of a line that cannot be read its message shows.
+constexpr std::size_t kShownLineBytes = 80;
 
 bool IsControl(unsigned char c) {
     return c < 0x20 || c == 0x7f;
@@ -179,6 +184,7 @@ void ParseStore(const std::string &text, const std::string &fileName, Key &root,
                 std::vector<std::string> &problems) {
     Key *current = nullptr;
     std::size_t lineNumber = 0;
+    std::size_t problemLines = 0;
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
@@ -189,9 +195,14 @@ void ParseStore(const std::string &text, const std::string &fileName, Key &root,
         ++lineNumber;
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
+        // The first lines that cannot be read are listed, with the start of their text; the
+        // rest only counted.
         auto report = [&](const char *problem) {
+            if (++problemLines > kProblemLinesShown)
+                return;
+            const std::string_view shown = line.substr(0, kShownLineBytes);
             problems.push_back(fileName + ":" + std::to_string(lineNumber) + ": " + problem + ": " +
-                               Printable(line));
+                               Printable(shown) + (shown.size() < line.size() ? "..." : ""));
         };
         if (line.find_first_not_of(" \t") == std::string_view::npos || line.front() == ';')
             continue;
@@ -223,6 +234,8 @@ void ParseStore(const std::string &text, const std::string &fileName, Key &root,
         else
             current->values.push_back(std::move(value));
     }
+    if (problemLines > kProblemLinesShown)
+        problems.push_back(fileName + ": " + SkippedProblemLines(problemLines - kProblemLinesShown));
 }
 
 std::string FormatStore(const Key &root) {

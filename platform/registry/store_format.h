@@ -31,8 +31,9 @@ Key *FindChild(Key &key, std::string_view name);
 // The child of key named name, made in its sorted place when missing.
 Key &AddChild(Key &key, std::string_view name);
 
-// Parses the text form into root; each line that cannot be read adds a message
-// "<file>:<line>: <problem>: <text>" to problems and is skipped.
+// Parses the text form into root; each line that cannot be read is skipped. The first
+// kProblemLinesShown of them add a message "<file>:<line>: <problem>: <text>" to problems (a
+// long text cut, ending in "..."), and a last message counts any more.
 void ParseStore(const std::string &text, const std::string &fileName, Key &root,
                 std::vector<std::string> &problems);
 std::string FormatStore(const Key &root);

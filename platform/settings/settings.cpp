@@ -1,6 +1,7 @@
 #include "settings/settings.h"
 
 #include "toolbox/file_lock.h"
+#include "toolbox/problem_lines.h"
 #include "toolbox/toolbox.h"
 
 #include <charconv>
@@ -9,11 +10,11 @@
 #include <iostream>
 #include <mutex>
 #include <pwd.h>
-#include <set>
 #include <sstream>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_set>
 
 namespace settings {
 namespace {
@@ -42,11 +43,13 @@ struct Snapshot {
     std::vector<Entry> entries;
     std::vector<Section> sections;
     std::vector<std::string> problems;
+    std::unordered_set<std::string> known; // the problems, to report each once
+    std::size_t problemLines = 0;          // lines of the file that are no setting
 };
 
 std::mutex gMutex;
 Snapshot gSnapshot;
-std::set<std::string> gPrinted; // problems already shown on standard error
+std::unordered_set<std::string> gPrinted; // problems already shown on standard error
 
 constexpr std::string_view kWhite = " \t\r\n\f\v";
 
@@ -75,12 +78,17 @@ void Report(Snapshot &snapshot, std::size_t line, std::string_view problem) {
         message += ":" + std::to_string(line);
     message += ": ";
     message += problem;
-    for (const std::string &known : snapshot.problems)
-        if (known == message)
-            return;
+    if (!snapshot.known.insert(message).second)
+        return;
     snapshot.problems.push_back(message);
     if (gPrinted.insert(message).second)
         std::cerr << message << '\n';
+}
+
+// A line that is skipped: reported while few were, else only counted (see Load).
+void ReportLine(Snapshot &snapshot, std::size_t index, std::string_view problem) {
+    if (++snapshot.problemLines <= kProblemLinesShown)
+        Report(snapshot, index + 1, problem);
 }
 
 void ParseLine(Snapshot &snapshot, std::size_t index, std::string &currentSection) {
@@ -91,7 +99,7 @@ void ParseLine(Snapshot &snapshot, std::size_t index, std::string &currentSectio
         std::string_view name = line.size() >= 2 && line.back() == ']' ? Trim(line.substr(1, line.size() - 2))
                                                                        : std::string_view{};
         if (name.empty()) {
-            Report(snapshot, index + 1, "bad section line");
+            ReportLine(snapshot, index, "bad section line");
             return;
         }
         currentSection = name;
@@ -102,9 +110,9 @@ void ParseLine(Snapshot &snapshot, std::size_t index, std::string &currentSectio
     std::string_view name =
         equals == std::string_view::npos ? std::string_view{} : Trim(line.substr(0, equals));
     if (name.empty()) {
-        Report(snapshot, index + 1,
-               equals == std::string_view::npos ? "not a setting (no \"name = value\")"
-                                                : "not a setting (no name before \"=\")");
+        ReportLine(snapshot, index,
+                   equals == std::string_view::npos ? "not a setting (no \"name = value\")"
+                                                    : "not a setting (no name before \"=\")");
         return;
     }
     std::string_view value = Trim(line.substr(equals + 1));
@@ -138,6 +146,8 @@ void Load(Snapshot &snapshot, const std::filesystem::path &path, const struct st
     std::string currentSection;
     for (std::size_t index = 0; index < snapshot.lines.size(); ++index)
         ParseLine(snapshot, index, currentSection);
+    if (snapshot.problemLines > kProblemLinesShown)
+        Report(snapshot, 0, SkippedProblemLines(snapshot.problemLines - kProblemLinesShown));
 }
 
 bool SameVersion(const struct stat &a, const struct stat &b) {

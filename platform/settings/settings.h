@@ -14,7 +14,8 @@
 // A missing or unreadable file gives the callers' defaults. A line that is neither a
 // comment, a section nor "name = value" is reported with the file name, its line number
 // and what is wrong (once, on standard error, and through LoadProblems()) and otherwise
-// ignored; no text of the file is ever shown, as a line may hold a password.
+// ignored; no text of the file is ever shown, as a line may hold a password. After
+// kProblemLinesShown such lines (toolbox/problem_lines.h) one last message counts the rest.
 //
 // The programs of the station share the file: Set holds the file lock of the settings
 // (toolbox/file_lock.h) while it reads the file as it is on disk, changes it and writes it
