@@ -472,6 +472,52 @@ TEST_F(LevelTableFiles, ARefusedTableLineOrSaveFailsTheStepAndWritesNoFile) {
     }
 }
 
+// Yes to Abort stops the last step between the lines it sends: during the table load no later
+// line and no "rfgen_cal_lvl save" goes out, during point 14's search no further move. No
+// leveler file is written, and the step's text names the first line not sent. The operator
+// confirms once the instrument has taken the trigger line; the line after it answers late, so
+// the abort comes at the latest while the station waits for that answer.
+TEST_F(LevelTableFiles, AnAbortStopsTheTableLoadAndTheSearchBetweenLines) {
+    const struct {
+        const char *trigger, *late;
+        const char *lastSent, *text; // patterns of the last line sent and of the step's text
+    } cases[] = {
+        {"rfgen_cal_lvl 3 ", "rfgen_cal_lvl 4", "rfgen_cal_lvl [34] .*",
+         "Aborted by the operator before \"(rfgen_cal_lvl [45] [^\"]*)\": nothing more was sent or "
+         "written\\."},
+        {"rfgen_cal_lvl 14 ", "gencal_send_vlevel 14", "gencal_send_vlevel 14",
+         "Point 14: Aborted by the operator before \"(rfgen_cal_lvl 14 195 -10\\.00)\": nothing more was "
+         "sent or "
+         "written\\."},
+    };
+    MeasureAllButTheLastPoint();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.late);
+        InstrumentCommand(ShellPort(), "rfgen_cal_lvl 14 1 -10.00");
+        MeterControl("SIM:READ -9.00,-9.50,-10.00"); // the search moves down twice from 200
+        Sim(std::string("set reply late ") + c.late);
+        size_t before = Wire().size();
+        std::string output;
+        {
+            AbortOnLine abort(wireLog_, c.trigger, before);
+            EXPECT_EQ(RunProcedure("CAL_T1300_T1330", "T1330", &output), TX_RESULT_FAIL);
+            EXPECT_TRUE(abort.fired());
+        }
+        std::vector<std::string> sent = WireSince(before);
+        Sim(std::string("set reply normal ") + c.late);
+        ASSERT_FALSE(sent.empty());
+        EXPECT_TRUE(std::regex_match(sent.back(), std::regex(c.lastSent))) << testing::PrintToString(sent);
+        std::smatch named;
+        ASSERT_TRUE(std::regex_match(output, named, std::regex(c.text))) << output;
+        if (c.late == std::string("rfgen_cal_lvl 4")) { // the line named follows the last one sent
+            EXPECT_EQ(named[1].str()[14] - sent.back()[14], 1) << named[1] << " after " << sent.back();
+        }
+        EXPECT_EQ(Starting(sent, "rfgen_cal_lvl save"), std::vector<std::string>{});
+        EXPECT_FALSE(std::filesystem::exists(LevelerFile("Power_", "0000003")));
+        EXPECT_FALSE(std::filesystem::exists(LevelerFile("DAC_", "0000003")));
+    }
+}
+
 // A unit calibrated, then the next unit with point 5 not found (its search gives up) or not run:
 // the last step fails naming the point, sends none of the table, stores nothing and writes no
 // file; no value of the first unit reaches the second.
