@@ -116,6 +116,10 @@ void ReportFileProblem(const char *action, const std::string &serial, const std:
         text += ":\n" + path;
     if (status == kFormatIOTooFewValues)
         text += "\nThe file holds fewer than 16 values.";
+    if (status == kResultTablesMixed)
+        text +=
+            "\nIts levels file and its DAC file may come from different calibrations: a save of the table "
+            "did not finish. Calibrate the level table again.";
     MessagePopup("Calibration File Error", text.c_str());
 }
 
@@ -323,12 +327,12 @@ int reload_cals(char *, TXTestData *, TXTestError *) {
         ReportFileProblem("read", serial, "", 0);
         return 0;
     }
-    if (int status = FileToArray(power.c_str(), levels, kArrayDouble, kLevelPoints); status != 0) {
-        ReportFileProblem("read", serial, power, status);
-        return 0;
-    }
-    if (int status = FileToArray(dac.c_str(), dacs, kArrayInteger, kLevelPoints); status != 0) {
-        ReportFileProblem("read", serial, dac, status);
+    // Both files of one save, never one of each of two.
+    size_t failed = 0;
+    if (int status = ReadResultTables(
+            {{power, levels, kArrayDouble, kLevelPoints}, {dac, dacs, kArrayInteger, kLevelPoints}}, &failed);
+        status != 0) {
+        ReportFileProblem("read", serial, failed == 0 ? power : dac, status);
         return 0;
     }
     // The table saved for this serial number holds that unit's own values.

@@ -641,16 +641,33 @@ TEST_F(ReloadCals, AReloadedTableBelongsToItsOwnUnit) {
     EXPECT_EQ(sent.back(), "rfgen_cal_lvl save");
 }
 
-// A short or missing file, or a serial number that cannot name a file, loads nothing.
+// A short or missing file, a serial number that cannot name a file, or a save of the table
+// that did not end between the renames of its two files (its mark is left: the files may be of
+// different calibrations) loads nothing.
 TEST_F(ReloadCals, UnreadableTableLoadsNothing) {
     struct Case {
         const char *serial;
         int dacCount;
-    } cases[] = {{"1234567", 15}, {"7777777", -1}, {"../1234567", 16}};
+        bool unfinished;
+        const char *textEnd;
+    } cases[] = {
+        {"1234567", 15, false, "\nThe file holds fewer than 16 values."},
+        {"7777777", -1, false, "Power_7777777.txt"},
+        {"../1234567", 16, false, "\"../1234567\""},
+        {"1234567", 16, true,
+         "Power_1234567.txt\nIts levels file and its DAC file may come from different calibrations: a save "
+         "of "
+         "the table did not finish. Calibrate the level table again."},
+    };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.serial);
+        SCOPED_TRACE(c.textEnd);
         if (c.dacCount >= 0)
             WriteTable("1234567", c.dacCount);
+        const std::string mark = LevelerFile("Power_", "1234567") + kUnfinishedWriteSuffix;
+        if (c.unfinished)
+            testsupport::WriteFileBytes(mark, "");
+        else
+            std::filesystem::remove(mark);
         std::strcpy(gUUTNum, c.serial);
         Level_cal_DAC[3] = 99;
         PopupResponder popups;
@@ -658,6 +675,8 @@ TEST_F(ReloadCals, UnreadableTableLoadsNothing) {
         size_t before = Wire().size();
         EXPECT_EQ(RunReload(), TX_ERR_LOAD_SETUP_FAILED);
         EXPECT_EQ(popups.Last().title, "Calibration File Error");
+        const std::string text = popups.Last().text;
+        EXPECT_EQ(text.rfind(c.textEnd), text.size() - std::strlen(c.textEnd)) << text;
         std::vector<std::string> sent = WireSince(before);
         EXPECT_EQ(sent, std::vector<std::string>{"rfgencal::start_rfgencal .rfgencal"});
         EXPECT_EQ(Level_cal_DAC[3], 99);
