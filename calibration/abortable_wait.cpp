@@ -10,3 +10,18 @@ bool RunAbortRequested() {
 void FailAborted(TXTestData *data) {
     FailStep(data, "Aborted by the operator.");
 }
+
+std::string AbortedBeforeMessage(const std::string &line) {
+    return "Aborted by the operator before \"" + line + "\": nothing more was sent or written.";
+}
+
+std::string StoreLines(const std::vector<std::string> &lines, double seconds) {
+    std::string error;
+    for (const std::string &line : lines) {
+        if (RunAbortRequested())
+            return AbortedBeforeMessage(line);
+        if (!StoreCommand(line, seconds, &error))
+            return error;
+    }
+    return {};
+}

@@ -2,6 +2,7 @@
 // through each of the analyzer's six filters; the filter's offset is corrected until the
 // centre of its response on the trace lies within a window around 500 MHz. Also the trace
 // fetch with its peak and centre markers, used by the receiver procedures.
+#include "abortable_wait.h"
 #include "calibration_station_init2.h"
 #include "communication_calibration.h"
 #include "kora_calibration.h"
@@ -109,6 +110,8 @@ std::string CentreFilter(int filter, const FilterRow &row) {
         else
             correction -= row.fixedStep;
         first = false;
+        if (RunAbortRequested())
+            return AbortedBeforeMessage(FilterCommand(filter, correction, row.levelField));
         if (!SendCommand(FilterCommand(filter, correction, row.levelField), &error))
             return error;
         Delay(row.waitCorrection);
@@ -129,13 +132,11 @@ std::string SaveOffsets() {
     if (!missing.empty())
         return "The filter offsets were not saved: filters not centred on serial number " + serial + ": " +
                missing + ".";
-    std::string error;
+    std::vector<std::string> lines;
     for (int f = 1; f <= kFilters; ++f)
-        if (!StoreCommand(FilterCommand(f, Fin_freq_adj[f - 1], "0.000"), 0.0, &error))
-            return error;
-    if (!StoreCommand("anlz_cal save", 0.0, &error))
-        return error;
-    return {};
+        lines.push_back(FilterCommand(f, Fin_freq_adj[f - 1], "0.000"));
+    lines.push_back("anlz_cal save");
+    return StoreLines(lines, 0.0);
 }
 
 // Frequency of trace point i: low + i * span / N (the divisor is the point count).
@@ -236,9 +237,12 @@ void CAL_T2120_T2145(TXTestData *data, TXTestError *) {
     }
     if (std::string problem = CentreFilter(filter, row); !problem.empty())
         return FailStep(data, problem); // the generator stays on, as the instrument was left
-    if (filter == kFilters)
+    if (filter == kFilters) {
         if (std::string problem = SaveOffsets(); !problem.empty())
             return FailStep(data, problem);
+        if (RunAbortRequested()) // confirmed while the save was answered: the report says so
+            SetOutputText(data, "Aborted by the operator after the instrument saved the filter offsets.");
+    }
     hpESG_SetPowerOn(gen_handle2, 0);
     if (filter == kFilters)
         Delay(10.0);

@@ -2,6 +2,7 @@
 // each port and attenuation, measured with the bench power meter one step at a time; the
 // last step of a member loads the levels into the instrument as its flatness table and
 // writes the flatness result file.
+#include "abortable_wait.h"
 #include "calibration_station_init2.h"
 #include "communication_calibration.h"
 #include "kora_calibration.h"
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -84,7 +86,8 @@ std::string TableLine(const FlatnessMember &member, int line, const double *read
 }
 
 // Loads the member's table into the instrument and writes its result file; "" or a message.
-// The file is written only once the instrument took every line of the table.
+// The file is written only once the instrument took every line of the table, and not after
+// the operator's abort.
 std::string LoadAndWriteTable(int m) {
     const FlatnessMember &member = kMembers[m];
     std::string serial = gUUTNum;
@@ -93,10 +96,13 @@ std::string LoadAndWriteTable(int m) {
     if (!missing.empty())
         return "The flatness table was not loaded: points not measured on serial number " + serial + ": " +
                missing + ".";
-    std::string error;
+    std::vector<std::string> lines;
     for (int line = 0; line < kTableLines; ++line)
-        if (!StoreCommand(TableLine(member, line, gReadings[m]), member.lineWait, &error))
-            return error;
+        lines.push_back(TableLine(member, line, gReadings[m]));
+    if (std::string problem = StoreLines(lines, member.lineWait); !problem.empty())
+        return problem;
+    if (RunAbortRequested())
+        return "Aborted by the operator after the table was loaded: the result file was not written.";
     ResultTable table{ResultFilePath(member.folder, member.filePrefix, serial), gReadings[m], kArrayDouble,
                       kFlatnessPoints, true};
     return WriteResultTables({table});

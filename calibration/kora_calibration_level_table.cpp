@@ -1,6 +1,7 @@
 // The generator level table: the two end points measured, the instrument's targets for the
 // points between, a DAC search per point with the bench power meter on the GEN port, and the
 // finished table written to the leveler table files and stored in the instrument.
+#include "abortable_wait.h"
 #include "calibration_station_init2.h"
 #include "communication_calibration.h"
 #include "kora_calibration.h"
@@ -84,6 +85,10 @@ bool SendPoint(int point, int dac, const std::string &level, std::string *error)
 // a message in *error, when a command did not go out (the link is lost: the search ends at
 // the first such write) or the meter gave no reading.
 bool TryDac(int point, int dac, const std::string &target, double *reading, std::string *error) {
+    if (RunAbortRequested()) { // the search stops between its moves
+        *error = AbortedBeforeMessage(PointCommand(point, dac, target));
+        return false;
+    }
     if (!SendPoint(point, dac, target, error) ||
         !SendCommand("gencal_send_vlevel " + std::to_string(point), error))
         return false;
@@ -92,18 +97,16 @@ bool TryDac(int point, int dac, const std::string &target, double *reading, std:
 }
 
 // Sends the whole table, one point a second, and has the instrument store it; "" or the
-// message of the first command that did not go out or that the instrument refused (nothing
-// is stored then).
+// message of the first command that did not go out or that the instrument refused, or of the
+// operator's abort (nothing is stored then).
 std::string LoadTableIntoInstrument() {
-    std::string error;
+    std::vector<std::string> lines;
     for (int point = 0; point < kLevelPoints; ++point)
-        if (!StoreCommand(PointCommand(point, Level_cal_DAC[point], LevelText(Level_cal_values[point])), 1.0,
-                          &error))
-            return error;
+        lines.push_back(PointCommand(point, Level_cal_DAC[point], LevelText(Level_cal_values[point])));
+    if (std::string problem = StoreLines(lines, 1.0); !problem.empty())
+        return problem;
     Delay(2.0);
-    if (!StoreCommand("rfgen_cal_lvl save", 1.0, &error))
-        return error;
-    return {};
+    return StoreLines({"rfgen_cal_lvl save"}, 1.0);
 }
 
 void ReportFileProblem(const char *action, const std::string &serial, const std::string &path, int status) {
@@ -113,6 +116,10 @@ void ReportFileProblem(const char *action, const std::string &serial, const std:
         text += ":\n" + path;
     if (status == kFormatIOTooFewValues)
         text += "\nThe file holds fewer than 16 values.";
+    if (status == kResultTablesMixed)
+        text +=
+            "\nIts levels file and its DAC file may come from different calibrations: a save of the table "
+            "did not finish. Calibrate the level table again.";
     MessagePopup("Calibration File Error", text.c_str());
 }
 
@@ -137,8 +144,14 @@ std::string SaveTable() {
         return "The level table was not saved: points not measured on serial number " + serial + ": " +
                missing + ".";
     // The instrument stores the table only when both files could be written, and the files
-    // take their place only once the instrument has stored it.
-    return WriteLevelerFiles(LoadTableIntoInstrument);
+    // take their place only once the instrument has stored it, and not after an abort.
+    return WriteLevelerFiles([] {
+        std::string problem = LoadTableIntoInstrument();
+        if (problem.empty() && RunAbortRequested())
+            problem = "Aborted by the operator after the instrument saved the table: the leveler files were "
+                      "not written.";
+        return problem;
+    });
 }
 
 // Measures the two end points and lets the instrument work out the targets between them;
@@ -314,12 +327,12 @@ int reload_cals(char *, TXTestData *, TXTestError *) {
         ReportFileProblem("read", serial, "", 0);
         return 0;
     }
-    if (int status = FileToArray(power.c_str(), levels, kArrayDouble, kLevelPoints); status != 0) {
-        ReportFileProblem("read", serial, power, status);
-        return 0;
-    }
-    if (int status = FileToArray(dac.c_str(), dacs, kArrayInteger, kLevelPoints); status != 0) {
-        ReportFileProblem("read", serial, dac, status);
+    // Both files of one save, never one of each of two.
+    size_t failed = 0;
+    if (int status = ReadResultTables(
+            {{power, levels, kArrayDouble, kLevelPoints}, {dac, dacs, kArrayInteger, kLevelPoints}}, &failed);
+        status != 0) {
+        ReportFileProblem("read", serial, failed == 0 ? power : dac, status);
         return 0;
     }
     // The table saved for this serial number holds that unit's own values.

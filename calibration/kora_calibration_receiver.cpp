@@ -2,6 +2,7 @@
 // instrument's ANT or TR input; the receiver's reading of it is brought into a narrow window
 // around the level at the input by correcting the table value of the point, which the
 // instrument keeps; the last step of each input writes the station's copy to a result file.
+#include "abortable_wait.h"
 #include "calibration_station_init2.h"
 #include "communication_calibration.h"
 #include "kora_calibration.h"
@@ -170,9 +171,8 @@ std::string ApplyIfGainRule(const Point &point, double value, bool *sent) {
     const double gain = numbers[0];
     if (gain >= 0.0)
         return {};
-    std::string error;
-    if (!StoreCommand(SetCommand(kAnt, point, value - gain), 0.0, &error))
-        return error;
+    if (std::string problem = StoreLines({SetCommand(kAnt, point, value - gain)}, 0.0); !problem.empty())
+        return problem;
     *sent = true;
     return {};
 }
@@ -214,8 +214,8 @@ std::string Correct(const ReceiverInput &input, const Point &point, bool ifGainP
                 *value -= *reading >= window->hi + 1.0 ? distance : kWindowStep;
             else
                 *value += *reading <= window->lo - 1.0 ? distance : kWindowStep;
-            if (!StoreCommand(SetCommand(input, point, *value), 5.0, &error))
-                return error;
+            if (std::string problem = StoreLines({SetCommand(input, point, *value)}, 5.0); !problem.empty())
+                return problem;
         }
         if (!Measure(point, reading, &error))
             return error;
@@ -237,6 +237,8 @@ std::string WriteReceiverFile(const ReceiverInput &input) {
     if (!missing.empty())
         return std::string("The receiver table was not saved: points not measured on serial number ") +
                serial + ": " + missing + ".";
+    if (RunAbortRequested())
+        return "Aborted by the operator: the result file was not written.";
     double values[kReceiverTablePoints];
     for (int i = 0; i < kReceiverTablePoints; ++i)
         values[i] =

@@ -7,6 +7,10 @@
 
 #include <cstdio>
 #include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 
 std::string ResultTreeFolder() {
     std::string fallback = (settings::HomeDir() / kResultTreeDefault).string();
@@ -49,8 +53,25 @@ std::string CannotWrite(const std::string &path, int code) {
     return "Cannot write the result file " + path + ":\n" + GetGeneralErrorString(code);
 }
 
-// Writes one table into a new temporary file in its folder; "" or a message.
-std::string WriteTemporary(const ResultTable &table, std::string *temporary) {
+// Descriptors that hold the locks of a write's temporary files until the write has ended.
+struct HeldLocks {
+    std::vector<int> fds;
+    HeldLocks() = default;
+    HeldLocks(const HeldLocks &) = delete;
+    HeldLocks &operator=(const HeldLocks &) = delete;
+    ~HeldLocks() {
+        for (int fd : fds)
+            close(fd);
+    }
+};
+
+std::string UnfinishedMark(const std::string &firstPath) {
+    return firstPath + kUnfinishedWriteSuffix;
+}
+
+// Writes one table into a new temporary file in its folder, whose lock stays in *locks; ""
+// or a message.
+std::string WriteTemporary(const ResultTable &table, std::string *temporary, HeldLocks *locks) {
     std::string folder;
     SplitPath(table.path, &folder, nullptr, nullptr);
     if (int status = MakeDir(folder.empty() ? "." : folder); status != 0)
@@ -64,6 +85,10 @@ std::string WriteTemporary(const ResultTable &table, std::string *temporary) {
                                             temporary, &stream);
     if (status != 0)
         return CannotWrite(table.path, status);
+    // The stream's lock lives as long as a descriptor of the same open file.
+    int held = fcntl(fileno(stream), F_DUPFD_CLOEXEC, 0);
+    if (held >= 0)
+        locks->fds.push_back(held);
     std::string header = table.header ? ResultFileHeader() : std::string();
     bool written = std::fwrite(header.data(), 1, header.size(), stream) == header.size();
     int closed = std::fclose(stream);
@@ -71,7 +96,47 @@ std::string WriteTemporary(const ResultTable &table, std::string *temporary) {
         return CannotWrite(table.path, kToolboxIOError);
     status = ArrayToFile(temporary->c_str(), table.values, table.dataType, table.count, kResultFieldWidth,
                          kArrayFileAppend);
-    return status == 0 ? std::string() : CannotWrite(table.path, kToolboxIOError);
+    if (status != 0)
+        return CannotWrite(table.path, kToolboxIOError);
+    return held >= 0 ? std::string() : CannotWrite(table.path, kToolboxIOError);
+}
+
+// Renames the temporaries into place; "" or a message. For several tables the mark of an
+// unfinished write stands from before the first rename until the last is made; it is left
+// when a rename after the first fails, as the files then hold two writes.
+std::string RenameIntoPlace(const std::vector<ResultTable> &tables,
+                            const std::vector<std::string> &temporaries, const HeldLocks &locks) {
+    const bool marked = tables.size() > 1;
+    const std::string mark = UnfinishedMark(tables.front().path);
+    // The temporaries reach the disk before the mark is made, so that the renames under it are quick.
+    for (int fd : locks.fds)
+        fsync(fd);
+    if (marked)
+        if (int status =
+                WriteFileAtomically(mark.c_str(), "A write of these tables has not ended.\n", "mark");
+            status != 0)
+            return CannotWrite(mark, status);
+    for (size_t i = 0; i < tables.size(); ++i)
+        if (int status = DeleteAndRename(temporaries[i].c_str(), tables[i].path.c_str()); status != 0) {
+            if (i == 0 && marked)
+                std::remove(mark.c_str()); // nothing was replaced
+            return CannotWrite(tables[i].path, status);
+        }
+    if (marked)
+        std::remove(mark.c_str());
+    return {};
+}
+
+using FileIdentity = std::pair<dev_t, ino_t>;
+
+std::vector<FileIdentity> Identities(const std::vector<ResultTableIn> &tables) {
+    std::vector<FileIdentity> identities;
+    for (const ResultTableIn &table : tables) {
+        struct stat info {};
+        identities.push_back(stat(table.path.c_str(), &info) == 0 ? FileIdentity{info.st_dev, info.st_ino}
+                                                                  : FileIdentity{});
+    }
+    return identities;
 }
 
 } // namespace
@@ -79,6 +144,7 @@ std::string WriteTemporary(const ResultTable &table, std::string *temporary) {
 std::string WriteResultTables(const std::vector<ResultTable> &tables,
                               const std::function<std::string()> &beforeCommit) {
     std::vector<std::string> temporaries;
+    HeldLocks locks;
     std::string error;
     for (const ResultTable &table : tables) {
         if (table.path.empty()) {
@@ -86,7 +152,7 @@ std::string WriteResultTables(const std::vector<ResultTable> &tables,
             break;
         }
         std::string temporary;
-        error = WriteTemporary(table, &temporary);
+        error = WriteTemporary(table, &temporary, &locks);
         if (!temporary.empty())
             temporaries.push_back(temporary);
         if (!error.empty())
@@ -94,11 +160,32 @@ std::string WriteResultTables(const std::vector<ResultTable> &tables,
     }
     if (error.empty() && beforeCommit)
         error = beforeCommit();
-    for (size_t i = 0; error.empty() && i < tables.size(); ++i)
-        if (int status = DeleteAndRename(temporaries[i].c_str(), tables[i].path.c_str()); status != 0)
-            error = CannotWrite(tables[i].path, status);
+    if (error.empty() && !tables.empty())
+        error = RenameIntoPlace(tables, temporaries, locks);
     if (!error.empty())
         for (const std::string &temporary : temporaries)
             std::remove(temporary.c_str());
     return error;
+}
+
+int ReadResultTables(const std::vector<ResultTableIn> &tables, size_t *failed) {
+    *failed = 0;
+    if (tables.empty())
+        return 0;
+    const std::string mark = UnfinishedMark(tables.front().path);
+    if (FileExists(mark.c_str(), nullptr))
+        return kResultTablesMixed;
+    const std::vector<FileIdentity> before = Identities(tables);
+    for (size_t i = 0; i < tables.size(); ++i) {
+        const ResultTableIn &table = tables[i];
+        if (int status = FileToArray(table.path.c_str(), table.values, table.dataType, table.count);
+            status != 0) {
+            *failed = i;
+            return status;
+        }
+    }
+    // A write of them that began and ended while they were read replaced them.
+    if (FileExists(mark.c_str(), nullptr) || Identities(tables) != before)
+        return kResultTablesMixed;
+    return 0;
 }

@@ -47,5 +47,31 @@ std::string ResultFileHeader();
 // When beforeCommit is given it runs once every table is written, before any is renamed
 // into place; the message it returns (other than "") leaves the earlier files as they were
 // and is returned.
+// The temporary files stay locked until they are renamed, so that another writer in the
+// folder never takes them for files left by a writer that died, however long beforeCommit
+// takes. Several tables are renamed one by one: a mark file (the first table's path and
+// kUnfinishedWriteSuffix) stands beside them from before the first rename until the last
+// has been made, so that a crash or a failed rename between them, which leaves files of two
+// different writes, is seen when they are read back (ReadResultTables).
 std::string WriteResultTables(const std::vector<ResultTable> &tables,
                               const std::function<std::string()> &beforeCommit = {});
+inline constexpr const char *kUnfinishedWriteSuffix = ".unfinished";
+
+// One table to read back: its file and where its values go.
+struct ResultTableIn {
+    std::string path;
+    void *values = nullptr;
+    int dataType = 0; // kArrayDouble or kArrayInteger of the formatting library
+    int count = 0;
+};
+
+// ReadResultTables' status for tables that may come from different writes.
+inline constexpr int kResultTablesMixed = -1000;
+
+// Reads tables that WriteResultTables wrote together (the same paths in the same order),
+// without header lines. 0 when each was read whole; else the status of FileToArray for the
+// table that could not be read (its index in *failed), or kResultTablesMixed (index 0) when
+// the files may hold different writes: the last write of them did not end (its mark is
+// there), or one of them was replaced while they were read. Values may have been stored
+// into the arrays even when the status is not 0.
+int ReadResultTables(const std::vector<ResultTableIn> &tables, size_t *failed);

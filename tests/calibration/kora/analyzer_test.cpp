@@ -266,6 +266,30 @@ TEST_F(Analyzer, FiltersAreCentredAndSaved) {
         EXPECT_EQ(output, "The instrument refused \"" + sent.back() +
                               "\": \"Error: calibration memory is write-protected\".");
     }
+
+    // Yes to Abort while the offsets go out (confirmed once filter 2's line is taken, at the
+    // latest while filter 3's is answered, late) stops them before filter 3's or 4's line:
+    // "anlz_cal save" is not sent, and the step's text names the first line not sent.
+    Sim("set reply late anlz_cal bw_sw 3");
+    size_t before = Wire().size();
+    std::string output;
+    {
+        AbortOnLine abort(wireLog_, "anlz_cal bw_sw 2 ", before);
+        EXPECT_EQ(RunStep(seq, 6, &output), TX_RESULT_FAIL);
+        EXPECT_TRUE(abort.fired());
+    }
+    Sim("set reply normal anlz_cal bw_sw 3");
+    std::vector<std::string> sent = WireSince(before);
+    EXPECT_EQ(Starting(sent, "anlz_cal save"), std::vector<std::string>{});
+    size_t finalLines = 0; // the offsets' lines sent: filter 1 and on, level 0.000
+    for (const std::string &line : Starting(sent, "anlz_cal bw_sw "))
+        finalLines += line.size() > 6 && line.compare(line.size() - 6, 6, " 0.000") == 0;
+    ASSERT_TRUE(finalLines == 2 || finalLines == 3) << finalLines;
+    EXPECT_EQ(output.rfind("Aborted by the operator before \"anlz_cal bw_sw " +
+                               std::to_string(finalLines + 1) + " ",
+                           0),
+              0u)
+        << output;
 }
 
 // Filter 2 centred on one unit, then a unit whose filter 2 does not centre: its last step

@@ -138,6 +138,25 @@ TEST_F(Flatness, TableWrittenIsThePortsErrorAndCorrectsItsOutput) {
             << output;
         EXPECT_FALSE(std::filesystem::exists(ResultTree() + "GEN GEN/GEN_10_1234567.txt"));
     }
+
+    // Yes to Abort while the table goes out (confirmed once line 5 is taken, at the latest while
+    // line 6 is answered, late) stops it before line 6 or 7: no later line, no result file, and
+    // the step's text names the first line not sent.
+    Sim("set reply late rfgen_cal GEN dB10 6");
+    size_t before = Wire().size();
+    {
+        AbortOnLine abort(wireLog_, "rfgen_cal GEN dB10 5 ", before);
+        EXPECT_EQ(RunStep(seq, kFlatnessPoints, &output), TX_RESULT_FAIL);
+        EXPECT_TRUE(abort.fired());
+    }
+    Sim("set reply normal rfgen_cal GEN dB10 6");
+    std::vector<std::string> lines = Starting(WireSince(before), "rfgen_cal GEN dB10 ");
+    ASSERT_TRUE(lines.size() == 6 || lines.size() == 7) << lines.size();
+    EXPECT_NE(output.find("\nAborted by the operator before \"rfgen_cal GEN dB10 " +
+                          std::to_string(lines.size()) + " "),
+              std::string::npos)
+        << output;
+    EXPECT_FALSE(std::filesystem::exists(ResultTree() + "GEN GEN/GEN_10_1234567.txt"));
 }
 
 struct MemberCase {

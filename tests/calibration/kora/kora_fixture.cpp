@@ -20,6 +20,7 @@
 
 #include "instr/session.h"
 
+#include <QTimer>
 #include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
@@ -114,6 +115,28 @@ void KoraTest::StartSims(int serial, const std::vector<std::string> &extraArgs) 
     ASSERT_TRUE(uut_->running());
     settings::Set("uut.address", "127.0.0.1");
     settings::Set("uut.port", static_cast<long>(ShellPort()));
+}
+
+AbortOnLine::AbortOnLine(std::string wireLog, std::string prefix, size_t after)
+    : timer_(std::make_unique<QTimer>()) {
+    QObject::connect(timer_.get(), &QTimer::timeout,
+                     [wireLog = std::move(wireLog), prefix = std::move(prefix), after, fired = fired_] {
+                         if (*fired)
+                             return;
+                         std::vector<std::string> lines = testsupport::WireLogLines(wireLog);
+                         for (size_t i = after; i < lines.size(); ++i)
+                             if (lines[i].rfind(prefix, 0) == 0) {
+                                 *fired = true;
+                                 gAbortFlag = 1;
+                                 return;
+                             }
+                     });
+    timer_->start(1);
+}
+
+AbortOnLine::~AbortOnLine() {
+    timer_->stop();
+    gAbortFlag = 0;
 }
 
 MainWindowUp::MainWindowUp() {

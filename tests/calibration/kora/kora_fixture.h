@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+class QTimer;
+
 namespace koratest {
 
 inline constexpr double kTimeScale = 0.001;
@@ -33,6 +35,23 @@ std::vector<double> SimValues(int port, const std::string &what);
 std::vector<double> FileValues(const std::string &path);
 // The lines of a file.
 std::vector<std::string> ReadLines(const std::string &path);
+
+// Confirms the operator's abort of the run (sets the flag the main window's abort button sets
+// once the operator answered Yes) as soon as the instrument has received a line that starts
+// with prefix, after its first `after` lines; the abort is taken back when this object goes.
+// The station's waits process events, so the abort reaches the procedure in its next wait.
+class AbortOnLine {
+  public:
+    AbortOnLine(std::string wireLog, std::string prefix, size_t after);
+    ~AbortOnLine();
+    AbortOnLine(const AbortOnLine &) = delete;
+    AbortOnLine &operator=(const AbortOnLine &) = delete;
+    bool fired() const { return *fired_; }
+
+  private:
+    std::unique_ptr<QTimer> timer_;
+    std::shared_ptr<bool> fired_ = std::make_shared<bool>(false);
+};
 
 // The station's operator window, loaded from its panel file and shown away from the screen's corner
 // while it lives, so that the procedures' panels can be seen to open over it.

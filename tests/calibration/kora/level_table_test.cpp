@@ -472,6 +472,52 @@ TEST_F(LevelTableFiles, ARefusedTableLineOrSaveFailsTheStepAndWritesNoFile) {
     }
 }
 
+// Yes to Abort stops the last step between the lines it sends: during the table load no later
+// line and no "rfgen_cal_lvl save" goes out, during point 14's search no further move. No
+// leveler file is written, and the step's text names the first line not sent. The operator
+// confirms once the instrument has taken the trigger line; the line after it answers late, so
+// the abort comes at the latest while the station waits for that answer.
+TEST_F(LevelTableFiles, AnAbortStopsTheTableLoadAndTheSearchBetweenLines) {
+    const struct {
+        const char *trigger, *late;
+        const char *lastSent, *text; // patterns of the last line sent and of the step's text
+    } cases[] = {
+        {"rfgen_cal_lvl 3 ", "rfgen_cal_lvl 4", "rfgen_cal_lvl [34] .*",
+         "Aborted by the operator before \"(rfgen_cal_lvl [45] [^\"]*)\": nothing more was sent or "
+         "written\\."},
+        {"rfgen_cal_lvl 14 ", "gencal_send_vlevel 14", "gencal_send_vlevel 14",
+         "Point 14: Aborted by the operator before \"(rfgen_cal_lvl 14 195 -10\\.00)\": nothing more was "
+         "sent or "
+         "written\\."},
+    };
+    MeasureAllButTheLastPoint();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.late);
+        InstrumentCommand(ShellPort(), "rfgen_cal_lvl 14 1 -10.00");
+        MeterControl("SIM:READ -9.00,-9.50,-10.00"); // the search moves down twice from 200
+        Sim(std::string("set reply late ") + c.late);
+        size_t before = Wire().size();
+        std::string output;
+        {
+            AbortOnLine abort(wireLog_, c.trigger, before);
+            EXPECT_EQ(RunProcedure("CAL_T1300_T1330", "T1330", &output), TX_RESULT_FAIL);
+            EXPECT_TRUE(abort.fired());
+        }
+        std::vector<std::string> sent = WireSince(before);
+        Sim(std::string("set reply normal ") + c.late);
+        ASSERT_FALSE(sent.empty());
+        EXPECT_TRUE(std::regex_match(sent.back(), std::regex(c.lastSent))) << testing::PrintToString(sent);
+        std::smatch named;
+        ASSERT_TRUE(std::regex_match(output, named, std::regex(c.text))) << output;
+        if (c.late == std::string("rfgen_cal_lvl 4")) { // the line named follows the last one sent
+            EXPECT_EQ(named[1].str()[14] - sent.back()[14], 1) << named[1] << " after " << sent.back();
+        }
+        EXPECT_EQ(Starting(sent, "rfgen_cal_lvl save"), std::vector<std::string>{});
+        EXPECT_FALSE(std::filesystem::exists(LevelerFile("Power_", "0000003")));
+        EXPECT_FALSE(std::filesystem::exists(LevelerFile("DAC_", "0000003")));
+    }
+}
+
 // A unit calibrated, then the next unit with point 5 not found (its search gives up) or not run:
 // the last step fails naming the point, sends none of the table, stores nothing and writes no
 // file; no value of the first unit reaches the second.
@@ -595,16 +641,33 @@ TEST_F(ReloadCals, AReloadedTableBelongsToItsOwnUnit) {
     EXPECT_EQ(sent.back(), "rfgen_cal_lvl save");
 }
 
-// A short or missing file, or a serial number that cannot name a file, loads nothing.
+// A short or missing file, a serial number that cannot name a file, or a save of the table
+// that did not end between the renames of its two files (its mark is left: the files may be of
+// different calibrations) loads nothing.
 TEST_F(ReloadCals, UnreadableTableLoadsNothing) {
     struct Case {
         const char *serial;
         int dacCount;
-    } cases[] = {{"1234567", 15}, {"7777777", -1}, {"../1234567", 16}};
+        bool unfinished;
+        const char *textEnd;
+    } cases[] = {
+        {"1234567", 15, false, "\nThe file holds fewer than 16 values."},
+        {"7777777", -1, false, "Power_7777777.txt"},
+        {"../1234567", 16, false, "\"../1234567\""},
+        {"1234567", 16, true,
+         "Power_1234567.txt\nIts levels file and its DAC file may come from different calibrations: a save "
+         "of "
+         "the table did not finish. Calibrate the level table again."},
+    };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.serial);
+        SCOPED_TRACE(c.textEnd);
         if (c.dacCount >= 0)
             WriteTable("1234567", c.dacCount);
+        const std::string mark = LevelerFile("Power_", "1234567") + kUnfinishedWriteSuffix;
+        if (c.unfinished)
+            testsupport::WriteFileBytes(mark, "");
+        else
+            std::filesystem::remove(mark);
         std::strcpy(gUUTNum, c.serial);
         Level_cal_DAC[3] = 99;
         PopupResponder popups;
@@ -612,6 +675,8 @@ TEST_F(ReloadCals, UnreadableTableLoadsNothing) {
         size_t before = Wire().size();
         EXPECT_EQ(RunReload(), TX_ERR_LOAD_SETUP_FAILED);
         EXPECT_EQ(popups.Last().title, "Calibration File Error");
+        const std::string text = popups.Last().text;
+        EXPECT_EQ(text.rfind(c.textEnd), text.size() - std::strlen(c.textEnd)) << text;
         std::vector<std::string> sent = WireSince(before);
         EXPECT_EQ(sent, std::vector<std::string>{"rfgencal::start_rfgencal .rfgencal"});
         EXPECT_EQ(Level_cal_DAC[3], 99);

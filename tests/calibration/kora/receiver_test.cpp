@@ -109,6 +109,34 @@ TEST_F(Receiver, AntPointsCorrectThePathErrorAndTheLastWritesTheFile) {
     std::string output;
     EXPECT_EQ(RunStep(seq, kReceiverTablePoints, &output), TX_RESULT_FAIL);
     EXPECT_NE(output.find("Cannot write the result file"), std::string::npos) << output;
+
+    // Yes to Abort during the last point: no result file is written.
+    settings::Set(kResultTreeKey, ResultTree());
+    std::filesystem::remove(ResultTree() + "anz_cal/ant_cal1234567.txt");
+    {
+        AbortOnLine abort(wireLog_, "Receiver freq ", Wire().size());
+        EXPECT_EQ(RunStep(seq, kReceiverTablePoints, &output), TX_RESULT_FAIL);
+        EXPECT_TRUE(abort.fired());
+    }
+    EXPECT_NE(output.find("Aborted by the operator"), std::string::npos) << output;
+    EXPECT_FALSE(std::filesystem::exists(ResultTree() + "anz_cal/ant_cal1234567.txt"));
+}
+
+// Yes to Abort while a point is measured, before its correction: no value goes to the
+// instrument, and the station's copy keeps its value.
+TEST_F(Receiver, AnAbortStopsThePointBeforeItsCorrection) {
+    Sim("set rx_offset 3");
+    Anlyzer_cal_ant[13] = 7.25;
+    size_t before = Wire().size();
+    std::string output;
+    {
+        AbortOnLine abort(wireLog_, "Receiver freq ", before);
+        EXPECT_EQ(RunProcedure("CAL_T2175_T2239", "T2193", &output), TX_RESULT_FAIL); // 500 MHz
+        EXPECT_TRUE(abort.fired());
+    }
+    EXPECT_EQ(output.rfind("Aborted by the operator before \"anlz_cal ant2rec 13 500.00 ", 0), 0u) << output;
+    EXPECT_EQ(Starting(WireSince(before), "anlz_cal ant2rec 13 500.00"), std::vector<std::string>{});
+    EXPECT_EQ(Anlyzer_cal_ant[13], 7.25);
 }
 
 // The TR file holds this unit's values only: a point measured on another unit fails the last

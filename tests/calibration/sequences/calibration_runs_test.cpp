@@ -109,17 +109,23 @@ TEST_F(GeneratorCalibration, AbortAnsweredNoDuringALevelTablePointLeavesTheRunPa
     EXPECT_NE(Report().find("TEST SEQUENCE PASSED"), std::string::npos);
 }
 
-// Yes ends the run after the step; the step's row says it was aborted, not FAIL.
-TEST_F(GeneratorCalibration, AbortAnsweredYesDuringALevelTablePointReportsTheStepAborted) {
-    abortDuringStep = "T1310";
+// Yes during the last level-table step, while its point 14 is searched, ends the search at
+// once: the step stores no table in the instrument and writes no leveler file, its row says it
+// was aborted (not FAIL) and where it stopped; the run ends after it.
+TEST_F(GeneratorCalibration, AbortAnsweredYesDuringTheLastLevelTableStepStoresNoTable) {
+    abortDuringStep = "T1330";
     abortAnswer = true;
     EXPECT_FALSE(Run(BurnIn1));
     EXPECT_TRUE(abortPressed);
     const std::vector<std::string> rows = ReportRows();
     ASSERT_FALSE(rows.empty());
-    EXPECT_EQ(rows.back().rfind("T1310 - Level table point 4", 0), 0u) << rows.back();
-    EXPECT_EQ(RowAndText(Report(), "T1310"),
-              "T1310 - Level table point 4                       ABORTED\r\n    Aborted by the operator.");
+    EXPECT_EQ(rows.back().rfind("T1330 - ", 0), 0u) << rows.back();
+    const std::string row = RowAndText(Report(), "T1330");
+    EXPECT_NE(row.find("ABORTED\r\n    Point 14: Aborted by the operator before \"rfgen_cal_lvl 14 "),
+              std::string::npos)
+        << row;
+    EXPECT_FALSE(fs::exists(outside.file("tree/GEN Leveler/DAC_1234567.txt")));
+    EXPECT_FALSE(fs::exists(outside.file("tree/GEN Leveler/Power_1234567.txt")));
     EXPECT_EQ(NotPassed(Report(), {rows.begin(), rows.end() - 1}), std::vector<std::string>{});
     EXPECT_EQ(Report().find("TEST SEQUENCE"), std::string::npos);
     EXPECT_NE(Report().find("**** Sequence Aborted by test error or operator ****"), std::string::npos);
