@@ -292,6 +292,23 @@ TEST_F(AbortDuringAStep, NoLeavesTheStepAndTheRunAsIfNothingHappened) {
     EXPECT_EQ(report.find("Abort"), std::string::npos) << report;
 }
 
+// A measurement that is no number satisfies no limit: the step and the run fail, and the report
+// does not show it as passed.
+TEST_F(CalibrationRunTest, AMeasurementThatIsNoNumberFailsTheStepInTheReport) {
+    OpenThreeSteps("NotANumber");
+    OperatorScript script;
+    script.Then([] { EnterSerial("AB12"); }).Then([] { Acknowledge(TXGUI_FAIL); });
+    AutoRun();
+    const std::string report = ReadFileBytes(ReportPath());
+    EXPECT_NE(report.find("T1300 - Generator level table                     FAIL\r\n"
+                          "    Limit:       {GELE(>= && <=),0,2}\r\n"
+                          "    Measurement: nan\r\n"),
+              std::string::npos)
+        << report;
+    EXPECT_EQ(RowText(1).substr(38), "Fail");
+    EXPECT_EQ(VerdictLabel(), "Failed");
+}
+
 TEST_F(CalibrationRunTest, PauseWaitsForTheOperatorBetweenSteps) {
     OpenThreeSteps("SetPause");
     OperatorScript script;
