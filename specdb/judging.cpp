@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -36,7 +37,7 @@ bool JudgeRecord(int i) {
     if (word == "EQ")
         pass = m == low;
     else if (word == "NEQ")
-        pass = m != low;
+        pass = m != low && !std::isnan(m) && !std::isnan(low); // not a number is no value at all
     else if (word == "GT")
         pass = m > low;
     else if (word == "GE")

@@ -38,27 +38,29 @@ int TXCheckStepLimits(const TXStep &step, TXTestData *data) {
         return 1;
     if (r == TX_RESULT_ERROR)
         return 1;
+    // Each numeric comparison says when the step passes, so a value that is not a number (the
+    // measurement or a limit it is compared with) satisfies none of them.
     switch (c) {
     case TX_COMP_EQ:
         return !TX_ApproxEqual(m, low);
     case TX_COMP_NEQ:
-        return m == low;
+        return !(m != low && !std::isnan(m) && !std::isnan(low));
     case TX_COMP_GT:
-        return m <= low;
+        return !(m > low);
     case TX_COMP_GE:
-        return m < low;
+        return !(m >= low);
     case TX_COMP_LT:
-        return m >= low;
+        return !(m < low);
     case TX_COMP_LE:
-        return m > low;
+        return !(m <= low);
     case TX_COMP_GTLT:
-        return m <= low || m >= high;
+        return !(m > low && m < high);
     case TX_COMP_GELE:
-        return m < low || m > high;
+        return !(m >= low && m <= high);
     case TX_COMP_GTLE:
-        return m <= low || m > high;
+        return !(m > low && m <= high);
     case TX_COMP_GELT:
-        return m < low || m >= high;
+        return !(m >= low && m < high);
     case TX_COMP_LOG:
     case TX_COMP_NONE:
         if (r == TX_RESULT_FAIL)

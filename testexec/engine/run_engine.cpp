@@ -210,8 +210,10 @@ extern "C" int TX_RunSeqChangeTest(int seqId, int which, int count, int *result)
         }
         RecordScope recordScope(rec);
         ++sRunCounter;
-        status = SR_SetTestRecInfo(rec, seqId, SR_TYPE_LOAD_SETUP, 1, seqId, 1, sRunCounter, k + 1, nullptr,
-                                   nullptr);
+        // The record names the function that runs, so the callbacks can tell a failed clean-up
+        // from a failed load setup.
+        status =
+            SR_SetTestRecInfo(rec, seqId, slot.itemType, 1, seqId, 1, sRunCounter, k + 1, nullptr, nullptr);
         if (status != 0)
             break;
         // Bound for this run only, unless it is bound already: a function bound when its sequence was

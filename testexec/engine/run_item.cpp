@@ -79,10 +79,12 @@ int RunItem(int seqId, int mode, SRTestRec *seqRec, SRTestRec *item, int type) {
     int status = 0;
     int elapsed = 0;
     const int itemId = item->id;
+    // The post-sequence function is the run's clean-up: an abort does not keep it from running.
+    const auto aborted = [type] { return type != SR_TYPE_SEQ_CLEANUP && AbortStopsItems(); };
     const int before = gTXRunOptions.preTestCallback
                            ? gTXRunOptions.preTestCallback(TX_EVENT_PRE_TEST, seqId, mode, itemId)
                            : 0;
-    if (before < 0 || ErrorFlagMakesError(err) || AbortStopsItems()) {
+    if (before < 0 || ErrorFlagMakesError(err) || aborted()) {
         data->result = TX_RESULT_ERROR;
     } else if (before == 1) {
         data->result = TX_RESULT_SKIP;
@@ -90,7 +92,7 @@ int RunItem(int seqId, int mode, SRTestRec *seqRec, SRTestRec *item, int type) {
         const long long start = NowMs();
         status = RunByType(seqId, mode, seqRec, item, type, data, err);
         elapsed = ElapsedMs(start);
-        if (status != 0 || AbortStopsItems())
+        if (status != 0 || aborted())
             data->result = TX_RESULT_ERROR;
     }
 

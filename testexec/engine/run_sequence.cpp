@@ -218,8 +218,8 @@ PassOutcome RunSteps(int seqId, SRTestRec *seqRec, int mode) {
     const bool preFailed = ran && result != TX_RESULT_PASS;
     if (preFailed)
         data->result = result; // no step runs
-    if (!out.endRun && !AbortStopsItems()) {
-        if (!preFailed)
+    if (!out.endRun) {
+        if (!preFailed && !AbortStopsItems())
             RunStepLoop(seqId, seqRec, mode, prev, out);
         if (!out.endRun) {
             if (out.byError)

@@ -8,6 +8,7 @@
 
 #include "testexec.h"
 #include "toolbox/toolbox.h"
+#include "txerrors.h"
 #include "ui/userint.h"
 #include "util/utility.h"
 
@@ -101,6 +102,20 @@ bool AskSerialNumber() {
             return true;
         }
     }
+}
+
+// Runs the pre- or post-sequence function on its own; one that fails is reported as what it is.
+void RunSequenceFunction(int seqId, int which) {
+    int result = TX_RESULT_PASS;
+    const int status = TX_RunSeqChangeTest(seqId, which, 1, &result);
+    if (status == 0 && (result == TX_RESULT_PASS || result == TX_RESULT_SKIP))
+        return;
+    const bool cleanup = which == TX_RUN_SEQ_CLEANUP;
+    std::string text = cleanup ? "Could not execute the sequence cleanup function."
+                               : "Could not execute the sequence setup function.";
+    if (status != 0)
+        text += std::string("\n\n") + TX_GetErrorString(status);
+    MessagePopup(cleanup ? "Sequence Cleanup Error" : "Sequence Setup Error", text.c_str());
 }
 
 // Empties the report file and opens its buffer afresh; the buffer id, 0 without a report file.
@@ -271,8 +286,10 @@ Next StepLoop(Run &run) {
     while (run.n >= 1 && run.n <= run.steps) {
         const bool goOn = RunStep(run);
         CheckReport(run);
+        // A Stop action ends the steps; an abort confirmed while the step finished ends the run as
+        // an abort, with its clean-up.
         if (!goOn)
-            return Next::Go;
+            return gAbortFlag == 1 && AbortIfConfirmed(run) == Next::Aborted ? Next::Aborted : Next::Go;
         if (shell::SeqShort(run.seq, run.n, TX_STEP_ATTR_IS_GOTO, 0) && run.r != TX_RESULT_SKIP) {
             const int target = shell::SeqInt(run.seq, run.n, TX_STEP_ATTR_GOTO_TARGET, -1);
             if (target >= 0) {
@@ -316,7 +333,7 @@ void StopRunControls() {
 
 void FinishRun(Run &run) {
     if (HasFunction(run.seq, TX_SEQ_ATTR_POST_SEQ_FUNC))
-        TX_RunSeqChangeTest(run.seq, TX_RUN_SEQ_CLEANUP, 1, nullptr);
+        RunSequenceFunction(run.seq, TX_RUN_SEQ_CLEANUP);
     StopRunControls();
     if (run.bufId)
         WriteSeqExecutionMsg(run.seq, run.bufId, 1);
@@ -396,7 +413,7 @@ extern "C" void AutoRun(void) {
 
     if (HasFunction(run.seq, TX_SEQ_ATTR_PRE_SEQ_FUNC)) {
         const ExecutingStep executing;
-        TX_RunSeqChangeTest(run.seq, TX_RUN_SEQ_SETUP, 1, nullptr);
+        RunSequenceFunction(run.seq, TX_RUN_SEQ_SETUP);
     }
     const bool abortedBeforeSteps = gAbortFlag == 1 && AbortIfConfirmed(run) == Next::Aborted;
     if (!abortedBeforeSteps && StepLoop(run) == Next::Go)
@@ -428,6 +445,6 @@ extern "C" void AbortAutoRun(int bufId, int lastResult) {
     DimMenu(MENU_STATION_DB, 1);
     Dim(TXGUI_MAIN_RERUN, 1);
     Dim(TXGUI_MAIN_CONTINUE, 1);
-    TX_RunSeqChangeTest(gTopLevelSeqId, TX_RUN_SEQ_CLEANUP, 1, nullptr);
+    RunSequenceFunction(gTopLevelSeqId, TX_RUN_SEQ_CLEANUP);
     ShowPopupUntilNextEvent(TXGUI_ABORT);
 }

@@ -267,7 +267,7 @@ TEST_F(SequenceRun, TestErrorFlagMakesTheStepAndTheSequenceErrorWhenAttributeSay
     }
 }
 
-TEST_F(SequenceRun, AbortSetByATestMakesTheRestErrorWithoutRunning) {
+TEST_F(SequenceRun, AbortSetByATestMakesTheRestErrorWithoutRunningButTheCleanUp) {
     struct Case {
         const char *word;
         int flag;
@@ -282,23 +282,25 @@ TEST_F(SequenceRun, AbortSetByATestMakesTheRestErrorWithoutRunning) {
         TX_RunSeqOrTest(seq, TX_RUN_SEQ_ONCE, 1, 1, &result);
         EXPECT_EQ(result, TX_RESULT_ERROR) << c.word;
         EXPECT_EQ(EventsOf(TX_EVENT_POST_SEQ).at(0).result, TX_RESULT_ERROR) << c.word;
-        if (c.flag == 1) { // exactly 1: the step is ERROR and no item starts any more
+        // Exactly 1 makes the step ERROR; any other value ends the steps after the step. Either
+        // way no further step starts, and the post-sequence function cleans up.
+        if (c.flag == 1) {
             EXPECT_EQ(EventsOf(TX_EVENT_POST_TEST).at(0).result, TX_RESULT_ERROR);
-            EXPECT_EQ(gShell.calls, (std::vector<std::string>{"a"}));
-        } else { // any other value ends the steps after the step; the post-sequence function runs
-            EXPECT_EQ(gShell.calls, (std::vector<std::string>{"a", "post"}));
         }
+        EXPECT_EQ(gShell.calls, (std::vector<std::string>{"a", "post"})) << c.word;
+        EXPECT_EQ(EventsOf(TX_EVENT_POST_TEST).back().result, TX_RESULT_PASS) << c.word;
     }
 }
 
 TEST_F(SequenceRun, AbortBeforeTheStepsStillGivesTheAfterSequenceEventAnError) {
     const int seq = NewSequence();
     AddPrePost(seq, 1, "abort");
+    AddPrePost(seq, 0, "post");
     AddStep(seq, "never");
     int result = -1;
     TX_RunSeqOrTest(seq, TX_RUN_SEQ_ONCE, 1, 1, &result);
     EXPECT_EQ(result, TX_RESULT_ERROR);
-    EXPECT_EQ(gShell.calls, (std::vector<std::string>{"abort"}));
+    EXPECT_EQ(gShell.calls, (std::vector<std::string>{"abort", "post"}));
     EXPECT_EQ(EventsOf(TX_EVENT_POST_SEQ).at(0).result, TX_RESULT_ERROR);
 }
 

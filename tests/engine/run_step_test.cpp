@@ -286,14 +286,17 @@ TEST_F(ChangeRun, SequenceLevelFunctionRunsWithItsOwnRecords) {
     EXPECT_EQ(TX_RunSeqChangeTest(seq, TX_RUN_SEQ_ONCE, 1, &result), 0);       // not a function slot
     EXPECT_EQ(gShell.calls, (std::vector<std::string>{"pre", "pre", "load"}));
     EXPECT_EQ(Trace(), "1 2 1 2 1 2 1 2");
-    std::vector<int> runNumbers, iterations;
+    std::vector<int> runNumbers, iterations, types;
     for (const Event &e : EventsOf(TX_EVENT_POST_TEST)) {
         EXPECT_EQ(e.mode, TX_RUN_TEST_ONCE);
-        EXPECT_EQ(e.type, SR_TYPE_LOAD_SETUP);
         EXPECT_EQ(e.step, 1);
         runNumbers.push_back(e.runNumber);
         iterations.push_back(e.iteration);
+        types.push_back(e.type);
     }
+    // Each record names the function it ran, so a failed one is told for what it is.
+    EXPECT_EQ(types, (std::vector<int>{SR_TYPE_SEQ_SETUP, SR_TYPE_SEQ_SETUP, SR_TYPE_LOAD_SETUP,
+                                       SR_TYPE_UNLOAD_CLEANUP}));
     ASSERT_EQ(runNumbers.size(), 4u); // the run counter goes on from where the last run left it
     for (size_t i = 1; i < runNumbers.size(); ++i)
         EXPECT_EQ(runNumbers[i], runNumbers[0] + static_cast<int>(i));
@@ -319,6 +322,21 @@ TEST_F(ChangeRun, FailureEndsTheRunAndFlagsEndARepeatedOne) {
     EXPECT_EQ(gShell.calls.size(), 2u);
     EXPECT_EQ(gShell.abortLoopFlag, 0);
     EXPECT_EQ(TX_RunSeqChangeTest(seq + 100, TX_RUN_SEQ_SETUP, 1, &result), TX_ERR_NO_SEQUENCE);
+}
+
+// The post-sequence function is the clean-up of a run however it ended: an abort keeps the other
+// functions from starting, not it.
+TEST_F(ChangeRun, AnAbortKeepsEveryFunctionButThePostSequenceCleanUpFromRunning) {
+    const int seq = NewSequence();
+    AddPrePost(seq, 1, "pre");
+    AddPrePost(seq, 0, "post");
+    gShell.abortFlag = 1;
+    int result = -1;
+    EXPECT_EQ(TX_RunSeqChangeTest(seq, TX_RUN_SEQ_SETUP, 1, &result), 0);
+    EXPECT_EQ(result, TX_RESULT_ERROR);
+    EXPECT_EQ(TX_RunSeqChangeTest(seq, TX_RUN_SEQ_CLEANUP, 1, &result), 0);
+    EXPECT_EQ(result, TX_RESULT_PASS);
+    EXPECT_EQ(gShell.calls, (std::vector<std::string>{"post"}));
 }
 
 TEST_F(ChangeRun, UnboundFunctionIsBoundForTheRunAndABoundOneStaysBound) {

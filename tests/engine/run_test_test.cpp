@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -71,6 +72,7 @@ struct CompareCase {
 
 TEST_F(RunTest, ComparisonTypesAtTheirBoundaries) {
     const int P = TX_RESULT_PASS, F = TX_RESULT_FAIL, E = TX_RESULT_ERROR;
+    const double NaN = std::nan("");
     const CompareCase cases[] = {
         {TX_COMP_EQ, 0.0, 0, P, 5e-9, P},
         {TX_COMP_EQ, 0.0, 0, P, 2e-8, F},
@@ -106,6 +108,23 @@ TEST_F(RunTest, ComparisonTypesAtTheirBoundaries) {
         {TX_COMP_LOG, 0, 0, E, 0.0, E},
         {TX_COMP_NONE, 0, 0, F, 0.0, P},
         {TX_COMP_NONE, 0, 0, P, 123.0, P},
+        // A measurement that is not a number satisfies no numeric comparison; the comparisons
+        // without limits do not look at it.
+        {TX_COMP_EQ, 0.0, 0, P, NaN, F},
+        {TX_COMP_NEQ, 3.0, 0, P, NaN, F},
+        {TX_COMP_GT, 1.0, 0, P, NaN, F},
+        {TX_COMP_GE, 1.0, 0, P, NaN, F},
+        {TX_COMP_LT, 1.0, 0, P, NaN, F},
+        {TX_COMP_LE, 1.0, 0, P, NaN, F},
+        {TX_COMP_GTLT, 1.0, 2.0, P, NaN, F},
+        {TX_COMP_GELE, 1.0, 2.0, P, NaN, F},
+        {TX_COMP_GTLE, 1.0, 2.0, P, NaN, F},
+        {TX_COMP_GELT, 1.0, 2.0, P, NaN, F},
+        {TX_COMP_GELE, NaN, 2.0, P, 1.0, F}, // nor does a limit that is not a number
+        {TX_COMP_NEQ, NaN, 0, P, 1.0, F},
+        {TX_COMP_BOOL, 0, 0, P, NaN, P},
+        {TX_COMP_LOG, 0, 0, F, NaN, P},
+        {TX_COMP_NONE, 0, 0, P, NaN, P},
     };
     TXStep *step = boundStep();
     for (const CompareCase &c : cases) {

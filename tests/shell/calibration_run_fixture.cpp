@@ -5,6 +5,7 @@
 #include "settings/settings.h"
 #include "util/module_loader.h"
 
+#include <cmath>
 #include <filesystem>
 #include <iterator>
 
@@ -48,13 +49,22 @@ void Hook(TXTestData *data, TXTestError *) {
     if (gStepHook)
         gStepHook();
 }
+void FailHook(TXTestData *data, TXTestError *) {
+    Record("FailHook", data, 5.0);
+    if (gStepHook)
+        gStepHook();
+}
+// A reading that is no number (an instrument's invalid answer taken as one).
+void NotANumber(TXTestData *data, TXTestError *) {
+    Record("NotANumber", data, std::nan(""));
+}
 int PreSequence(char *, TXTestData *, TXTestError *) {
     ++gRunCounts.preSequence;
     return 1;
 }
 int PostSequence(char *, TXTestData *, TXTestError *) {
     ++gRunCounts.postSequence;
-    return 1;
+    return gRunCounts.postSequenceFails ? 0 : 1;
 }
 
 template <typename F> void (*Address(F *f))() {
@@ -68,6 +78,8 @@ const BuiltinFunction kFunctions[] = {
     {"SetPause", kModuleFormTest, Address(SetPause)},
     {"RunTimeError", kModuleFormTest, Address(RunTimeError)},
     {"Hook", kModuleFormTest, Address(Hook)},
+    {"FailHook", kModuleFormTest, Address(FailHook)},
+    {"NotANumber", kModuleFormTest, Address(NotANumber)},
     {"PreSequence", kModuleFormPrePost, Address(PreSequence)},
     {"PostSequence", kModuleFormPrePost, Address(PostSequence)},
 };

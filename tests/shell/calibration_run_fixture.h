@@ -15,7 +15,8 @@
 namespace shelltest {
 
 // One step of a test sequence: a function of the run module ("Pass", "Fail", "FailOnce",
-// "SetPause", "RunTimeError", "Hook") judged with GELE 0..2, so "Pass" passes and "Fail" fails.
+// "SetPause", "RunTimeError", "Hook", "FailHook", "NotANumber") judged with GELE 0..2, so "Pass"
+// passes and "Fail" fails.
 struct StepSpec {
     std::string name;
     std::string function = "Pass";
@@ -31,9 +32,11 @@ struct RunCounts {
     std::vector<std::string> steps; // test functions in the order they ran
     int preSequence = 0;
     int postSequence = 0;
+    bool postSequenceFails = false; // the post-sequence function returns 0
 };
 extern RunCounts gRunCounts;
-// What the run module's "Hook" step does while it runs (as the operator acting during a step).
+// What the run module's "Hook" and "FailHook" steps do while they run (as the operator acting
+// during a step).
 extern std::function<void()> gStepHook;
 // "FailOnce" fails its next call again.
 void ResetFailOnce();

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <sys/resource.h>
 
+#include <QTimer>
+
 namespace shelltest {
 namespace {
 
@@ -290,6 +292,94 @@ TEST_F(AbortDuringAStep, NoLeavesTheStepAndTheRunAsIfNothingHappened) {
     EXPECT_NE(report.find("T1300 - Generator level table                     PASS"), std::string::npos)
         << report;
     EXPECT_EQ(report.find("Abort"), std::string::npos) << report;
+}
+
+// The operator acknowledges whichever verdict popup the run shows; the panel number, -1 for none.
+int AcknowledgeVerdict() {
+    for (int popup : {TXGUI_PASS, TXGUI_FAIL, TXGUI_ABORT})
+        if (ui_testing::IsPopupInstalled(gPanelHandle[popup])) {
+            EXPECT_EQ(ui_testing::CommitControl(gPanelHandle[popup], 2), 0);
+            return popup;
+        }
+    ADD_FAILURE() << "no verdict popup";
+    return -1;
+}
+
+// The connect step fails with its Stop action, and the Abort the operator pressed while it
+// worked comes in as it finishes (after its result, before the next step). Yes ends the run as
+// an abort: the post-sequence clean-up runs, and no other popup than the question shows.
+TEST_F(CalibrationRunTest, AbortConfirmedAsAStopStepFailsEndsTheRunWithItsCleanUp) {
+    OpenSequence({{"Connect to UUT", "FailHook", "T1000", TX_ACTION_STOP}, {"Level", "Pass", "T1300"}});
+    gStepHook = [] {
+        QTimer::singleShot(
+            0, [] { EXPECT_EQ(ui_testing::CommitControl(gPanelHandle[TXGUI_MAIN], TXGUI_MAIN_ABORT), 0); });
+    };
+    PopupResponder popups;
+    popups.Then([](const ui_testing::PopupRecord &record) {
+        EXPECT_EQ(record.title, "Confirmation");
+        return PopupAnswer::Yes();
+    });
+    int verdict = 0;
+    OperatorScript script;
+    script.Then([] { EnterSerial("AB12"); }).Then([&verdict] { verdict = AcknowledgeVerdict(); });
+    AutoRun();
+    EXPECT_EQ(popups.Count(), 1u) << popups.Last().title << ": " << popups.Last().text;
+    EXPECT_EQ(verdict, TXGUI_ABORT);
+    EXPECT_EQ(gRunCounts.steps, (std::vector<std::string>{"FailHook"}));
+    EXPECT_EQ(gRunCounts.postSequence, 1);
+    EXPECT_EQ(gAbortFlag, 0);
+    const std::string report = ReadFileBytes(ReportPath());
+    EXPECT_NE(report.find("T1000 - Connect to UUT                            FAIL"), std::string::npos)
+        << report;
+    EXPECT_EQ(report.find("TEST SEQUENCE"), std::string::npos) << report;
+    EXPECT_FALSE(fs::exists(ReportFolder()));
+    EXPECT_EQ(VerdictLabel(), "<hidden>");
+}
+
+// A post-sequence function that fails is told as the sequence's clean-up, whether the run ended
+// at its last step or by an abort.
+TEST_F(CalibrationRunTest, AFailedCleanUpIsToldAsTheSequenceCleanUp) {
+    for (const bool abort : {false, true}) {
+        SCOPED_TRACE(abort ? "aborted" : "completed");
+        gRunCounts = {};
+        gRunCounts.postSequenceFails = true;
+        OpenThreeSteps(abort ? "Hook" : "Pass");
+        gStepHook = [] {
+            EXPECT_EQ(ui_testing::CommitControl(gPanelHandle[TXGUI_MAIN], TXGUI_MAIN_ABORT), 0);
+        };
+        PopupResponder popups;
+        if (abort)
+            popups.Yes();
+        popups.Ok();
+        int verdict = 0;
+        OperatorScript script;
+        script.Then([] { EnterSerial("AB12"); }).Then([&verdict] { verdict = AcknowledgeVerdict(); });
+        AutoRun();
+        EXPECT_EQ(verdict, abort ? TXGUI_ABORT : TXGUI_PASS);
+        EXPECT_EQ(gRunCounts.postSequence, 1);
+        ASSERT_FALSE(popups.Records().empty());
+        EXPECT_EQ(popups.Last().title, "Sequence Cleanup Error");
+        EXPECT_EQ(popups.Last().text,
+                  "Could not execute the sequence cleanup function.\n\nSequence cleanup function failed.");
+        AutoUnLoad();
+    }
+}
+
+// A measurement that is no number satisfies no limit: the step and the run fail, and the report
+// does not show it as passed.
+TEST_F(CalibrationRunTest, AMeasurementThatIsNoNumberFailsTheStepInTheReport) {
+    OpenThreeSteps("NotANumber");
+    OperatorScript script;
+    script.Then([] { EnterSerial("AB12"); }).Then([] { Acknowledge(TXGUI_FAIL); });
+    AutoRun();
+    const std::string report = ReadFileBytes(ReportPath());
+    EXPECT_NE(report.find("T1300 - Generator level table                     FAIL\r\n"
+                          "    Limit:       {GELE(>= && <=),0,2}\r\n"
+                          "    Measurement: nan\r\n"),
+              std::string::npos)
+        << report;
+    EXPECT_EQ(RowText(1).substr(38), "Fail");
+    EXPECT_EQ(VerdictLabel(), "Failed");
 }
 
 TEST_F(CalibrationRunTest, PauseWaitsForTheOperatorBetweenSteps) {

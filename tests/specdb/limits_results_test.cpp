@@ -3,6 +3,7 @@
 #include "text_shape.h"
 
 #include <cctype>
+#include <cmath>
 
 namespace specdbtest {
 namespace {
@@ -102,6 +103,20 @@ TEST_P(SpecDbOn, EachComparisonWordJudgesExactly) {
         EXPECT_EQ(row.tnum, tnum);
         EXPECT_EQ(row.verdict, c.verdict);
         EXPECT_DOUBLE_EQ(row.difference, c.measurement - 0.5);
+    }
+}
+
+// A measurement that is not a number satisfies no comparison, NEQ included: the database's verdict
+// and the engine's result are both FAIL.
+TEST_P(SpecDbOn, NotANumberFailsEveryComparisonWord) {
+    int tnum = 200;
+    for (const char *word : {"EQ", "NEQ", "GT", "GE", "LT", "LE", "GTLT", "GELE", "GTLE", "GELT"}) {
+        SCOPED_TRACE(word);
+        AddSpec(++tnum, 1, word, 3.0, 1.0, 2.0);
+        gModule.measurement = std::nan("");
+        EXPECT_EQ(RunStep("T" + std::to_string(tnum)), TX_RESULT_FAIL);
+        EXPECT_EQ(pf, 0);
+        EXPECT_EQ(DataRows().back().verdict, "FAIL");
     }
 }
 

@@ -62,6 +62,16 @@ int AddressPanel() {
     return 0;
 }
 
+// The row of the step that runs (or has just run) in the operator window shows a failure.
+bool CurrentRowFailed() {
+    const int main = gPanelHandle[TXGUI_MAIN];
+    int step = 0;
+    GetCtrlVal(main, TXGUI_MAIN_CURRSTEP, &step);
+    std::string row;
+    GetLabelFromIndex(main, GetSeqDispIdFromSeqId(gTopLevelSeqId), step - 1, &row);
+    return row.ends_with("Fail");
+}
+
 } // namespace
 
 void CalibrationSequenceRun::SetUp() {
@@ -186,6 +196,8 @@ void CalibrationSequenceRun::DuringTheRun() {
     const std::string step = ui_testing::CtrlText(gPanelHandle[TXGUI_MAIN], TXGUI_MAIN_PARAMS);
     if (!dropLinkAtStep.empty() && step == dropLinkAtStep && uut && uut->running())
         uut->stop();
+    if (!abortPressed && !abortAsStepFails.empty() && step == abortAsStepFails && CurrentRowFailed())
+        PressAbort();
     if (abortPressed || abortDuringStep.empty())
         return;
     // Abort once the step has had an answer of the instrument: it waits in its own work then.

@@ -50,6 +50,9 @@ class CalibrationSequenceRun : public ::testing::Test {
     bool abortAtAddress = false;
     bool abortAnswer = false;
     bool abortPressed = false;
+    // The operator presses Abort as the step with these parameters finishes failing: after its
+    // row shows the failure, before the run goes on (answered with abortAnswer).
+    std::string abortAsStepFails;
     // The instrument closes its end of the link when the step with these parameters starts.
     std::string dropLinkAtStep;
     // No instrument answers at the station's address (the connection is refused).

@@ -2,7 +2,9 @@
 // button by a logged-in operator, against the simulated instrument and bench.
 #include "calibration_run_fixture.h"
 
+#include "calibration_station_init2.h"
 #include "kora_calibration.h"
+#include "shell_globals.h"
 #include "test_menu.h"
 
 #include "settings/settings.h"
@@ -162,6 +164,30 @@ TEST_F(GeneratorCalibration, AbortAnsweredYesAtTheAddressPanelEndsTheRunWithoutC
     EXPECT_EQ(RowAndText(Report(), "T1000"),
               "T1000 - Connect to UUT                            ABORTED\r\n    Aborted by the operator.");
     EXPECT_EQ(Report().find("TEST SEQUENCE"), std::string::npos);
+}
+
+// The connect step fails (no instrument answers), and the operator's Abort comes in as it
+// finishes, before its Stop action ends the steps. Yes ends the run as an abort, and the
+// sequence's clean-up closes the bench sessions; no other popup than the failure and the
+// question shows.
+TEST_F(GeneratorCalibration, AbortAnsweredYesAsTheConnectFailsEndsTheRunWithTheCleanUp) {
+    noInstrument = true;
+    abortAsStepFails = "T1000";
+    abortAnswer = true;
+    EXPECT_FALSE(Run(BurnIn1));
+    EXPECT_TRUE(abortPressed);
+    std::vector<std::string> titles;
+    for (const ui_testing::PopupRecord &popup : popups)
+        titles.push_back(popup.title);
+    EXPECT_EQ(titles, (std::vector<std::string>{"error Message", "Confirmation"}));
+    EXPECT_EQ(ReportRows(),
+              std::vector<std::string>{"T1000 - Connect to UUT                            FAIL"});
+    EXPECT_EQ(Report().find("TEST SEQUENCE"), std::string::npos);
+    EXPECT_NE(Report().find("**** Sequence failed due to run time error or test failure ****"),
+              std::string::npos);
+    EXPECT_EQ(gen_handle2, 0); // SystemClose closed the generator and the meter
+    EXPECT_EQ(PMeter2_handle, 0);
+    EXPECT_EQ(gAbortFlag, 0);
 }
 
 // The instrument goes away in the middle of the run: one popup says so, and each later step that
