@@ -2,7 +2,7 @@
 // each port and attenuation, measured with the bench power meter one step at a time; the
 // last step of a member loads the levels into the instrument as its flatness table and
 // writes the flatness result file.
-#include "calibration_station_init2.h"
+#include "bench_calls.h"
 #include "communication_calibration.h"
 #include "kora_calibration.h"
 #include "kora_calibration_internal.h"
@@ -10,7 +10,7 @@
 #include "result_tree.h"
 #include "shell.h"
 
-#include "instr/hpe4418.h"
+#include "toolbox/toolbox.h"
 #include "ui/userint.h"
 #include "util/formatio.h"
 #include "util/utility.h"
@@ -69,9 +69,7 @@ int PointOfStep(const FlatnessMember &member, const char *step) {
 }
 
 std::string Format(const char *format, double value) {
-    char text[256];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
+    return FormatText(format, value);
 }
 
 std::string TableLine(const FlatnessMember &member, int line, const double *readings) {
@@ -110,7 +108,8 @@ void RunFlatnessStep(int m, TXTestData *data) {
     std::string error;
 
     if (ownPoint == 0) {
-        hpe4418_configure(PMeter2_handle, 0, 0, 2);
+        if (!ConfigureMeter(&error))
+            return FailStep(data, error);
         if (m == kTr0)
             MessagePopup("Operator Action", "Connect Power Meter Sensor Head to the 7351 TR port");
         if (!SendCommand(std::string("build_rfgencal_screen ") + member.screen + " 0", &error))
@@ -118,14 +117,12 @@ void RunFlatnessStep(int m, TXTestData *data) {
         SettleUut(30.0);
     }
     if (m == kGen10 && std::strcmp(step, "T1822") == 0) {
-        hpe4418_senseFrequency(PMeter2_handle, 2e6);
-        if (!SendCommand("gencal_freq 2", &error))
+        if (!SetMeterFrequency(2e6, &error) || !SendCommand("gencal_freq 2", &error))
             return FailStep(data, error);
         SettleUut(2.0);
     }
     const double mhz = FlatnessPointMHz(k);
-    hpe4418_senseFrequency(PMeter2_handle, mhz * 1e6);
-    if (!SendCommand(Format("gencal_freq %.0f", mhz), &error))
+    if (!SetMeterFrequency(mhz * 1e6, &error) || !SendCommand(Format("gencal_freq %.0f", mhz), &error))
         return FailStep(data, error);
     SettleUut(2.0);
 
