@@ -149,6 +149,10 @@ TEST_F(Splitter, AStoredFileThatCannotBeUsedLeadsToANewMeasurement) {
          "The splitter characterization file cannot be read,\nwill begin charateriztion of splitter."},
         {"not a number", StoredFile("3  7  2026", kSplitterPoints - 1) + "0 0 0 nan\n", true,
          "The splitter characterization file is incomplete,\nwill begin charateriztion of splitter."},
+        // A row written from an overrange answer holds no reading.
+        {"overrange",
+         StoredFile("3  7  2026", kSplitterPoints - 1) + "0 0 99000000000000000000000000000000000000.0 0\n",
+         true, "The splitter characterization file is incomplete,\nwill begin charateriztion of splitter."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
