@@ -69,8 +69,9 @@ void CAL_T2000_T2116(TXTestData *data, TXTestError *err);
 // Levels the bench generator (starting at level dBm) so that the splitter output feeding the
 // instrument reads -30, -20 or -10 dBm, measured with the meter's sensor frequency at
 // frequencyHz and corrected by the splitter characterisation and sensor offsets of point
-// index. 0 when levelled; -1 when the meter gave no reading, the index is outside the
-// splitter plan or the level was not reached within kLevellingMoves moves (message in *error).
+// index. 0 when levelled; -1 when the generator did not take a level, the meter did not take
+// the sensor frequency or gave no reading, the index is outside the splitter plan or the level
+// was not reached within kLevellingMoves moves (message in *error).
 constexpr int kLevellingMoves = 500; // 0.02 dB each: 10 dB
 int Gen_power_adjust(double frequencyHz, double level, int index, std::string *error = nullptr);
 

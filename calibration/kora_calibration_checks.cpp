@@ -1,12 +1,12 @@
 // Level and bandwidth-switching checks: after a normalisation the analyzer must read the
 // levelled 500 MHz carrier at -20 dBm within 1 dB, and the six resolution-bandwidth filters
 // must read it within 1 dB of each other.
+#include "bench_calls.h"
 #include "calibration_station_init2.h"
 #include "communication_calibration.h"
 #include "kora_calibration.h"
 #include "kora_calibration_internal.h"
 
-#include "instr/hpesg.h"
 #include "ui/userint.h"
 #include "util/utility.h"
 
@@ -39,8 +39,8 @@ void LevelCheck(TXTestData *data) {
     Delay(50.0);
     if (!SendCommands({"Analyzer tos -10", "Receiver RFINput ANT", "Receiver freq 500"}, &error))
         return FailStep(data, error);
-    hpESG_SetPowerOn(gen_handle2, 1);
-    if (!SendCommands({"Analyzer SPAN .001 -1.0", "Analyzer resolutionbandwidth 300 Hz"}, &error))
+    if (!SetGeneratorOutput(true, &error) ||
+        !SendCommands({"Analyzer SPAN .001 -1.0", "Analyzer resolutionbandwidth 300 Hz"}, &error))
         return FailStep(data, error);
     Delay(3.0);
     if (Trace_Response(kCarrierHz, 0.0, 0.0, 0, &error) != 0)
@@ -85,11 +85,10 @@ void CAL_T2300(TXTestData *data, TXTestError *) {
     const char *step = data->inputBuffer ? data->inputBuffer : "";
     const bool level = std::strcmp(step, "T2300") == 0;
     const bool switching = std::strcmp(step, "T2310") == 0;
-    hpESG_SetFrequencyCW(gen_handle2, kCarrierHz);
-    hpESG_SetPower(gen_handle2, -4.0, hpESG_UNIT_DBM);
-    hpESG_SetPowerOn(gen_handle2, 1);
     std::string error;
-    if (Gen_power_adjust(kCarrierHz, -4.0, 13, &error) != 0 && (level || switching)) {
+    const bool benchSet = SetGeneratorFrequency(kCarrierHz, &error) && SetGeneratorLevel(-4.0, &error) &&
+                          SetGeneratorOutput(true, &error);
+    if ((!benchSet || Gen_power_adjust(kCarrierHz, -4.0, 13, &error) != 0) && (level || switching)) {
         if (switching)
             ECPCal = 0;
         return FailStep(data, error);

@@ -3,13 +3,14 @@
 // centre of its response on the trace lies within a window around 500 MHz. Also the trace
 // fetch with its peak and centre markers, used by the receiver procedures.
 #include "abortable_wait.h"
+#include "bench_calls.h"
 #include "calibration_station_init2.h"
 #include "communication_calibration.h"
 #include "kora_calibration.h"
 #include "kora_calibration_internal.h"
 #include "shell.h"
 
-#include "instr/hpesg.h"
+#include "toolbox/toolbox.h"
 #include "ui/userint.h"
 #include "util/utility.h"
 
@@ -58,9 +59,7 @@ const FilterRow kRows[kFilters] = {
 };
 
 std::string FilterCommand(int filter, double offsetKHz, const char *level) {
-    char text[96];
-    std::snprintf(text, sizeof text, "anlz_cal bw_sw %d %.3f %s", filter, offsetKHz, level);
-    return text;
+    return FormatText("anlz_cal bw_sw %d %.3f %s", filter, offsetKHz, level);
 }
 
 // Filter 1's preparation: the bench connected, the analyzer's screen, input and settings, and
@@ -77,8 +76,7 @@ bool PrepareFirstFilter(const FilterRow &row, std::string *error) {
                       error))
         return false;
     Delay(3.0);
-    hpESG_SetPowerOn(gen_handle2, 1);
-    if (Gen_power_adjust(kCarrierHz, -4.0, 4, error) != 0)
+    if (!SetGeneratorOutput(true, error) || Gen_power_adjust(kCarrierHz, -4.0, 4, error) != 0)
         return false;
     Delay(row.waitRfOn);
     return true;
@@ -212,9 +210,10 @@ int Trace_Response(double centreHz, double spanHz, double dropDb, int mode, std:
 }
 
 void CAL_T2120_T2145(TXTestData *data, TXTestError *) {
-    hpESG_SetPowerOn(gen_handle2, 0);
-    hpESG_SetPower(gen_handle2, -4.0, hpESG_UNIT_DBM);
-    hpESG_SetFrequencyCW(gen_handle2, kCarrierHz);
+    std::string error;
+    if (!SetGeneratorOutput(false, &error) || !SetGeneratorLevel(-4.0, &error) ||
+        !SetGeneratorFrequency(kCarrierHz, &error))
+        return FailStep(data, error);
     const char *step = data->inputBuffer ? data->inputBuffer : "";
     int filter = 0;
     for (int i = 0; i < kFilters; ++i)
@@ -225,14 +224,12 @@ void CAL_T2120_T2145(TXTestData *data, TXTestError *) {
         return;
     }
     const FilterRow &row = kRows[filter - 1];
-    std::string error;
     if (filter == 1) {
         if (!PrepareFirstFilter(row, &error))
             return FailStep(data, error);
     } else {
-        if (!SendCommands({row.span, row.sweep, row.bandwidth}, &error))
+        if (!SendCommands({row.span, row.sweep, row.bandwidth}, &error) || !SetGeneratorOutput(true, &error))
             return FailStep(data, error);
-        hpESG_SetPowerOn(gen_handle2, 1);
         Delay(row.waitRfOn);
     }
     if (std::string problem = CentreFilter(filter, row); !problem.empty())
@@ -243,7 +240,8 @@ void CAL_T2120_T2145(TXTestData *data, TXTestError *) {
         if (RunAbortRequested()) // confirmed while the save was answered: the report says so
             SetOutputText(data, "Aborted by the operator after the instrument saved the filter offsets.");
     }
-    hpESG_SetPowerOn(gen_handle2, 0);
+    if (!SetGeneratorOutput(false, &error))
+        return FailStep(data, error);
     if (filter == kFilters)
         Delay(10.0);
     data->result = TX_RESULT_PASS;

@@ -3,6 +3,7 @@
 // last step of a member loads the levels into the instrument as its flatness table and
 // writes the flatness result file.
 #include "abortable_wait.h"
+#include "bench_calls.h"
 #include "calibration_station_init2.h"
 #include "communication_calibration.h"
 #include "kora_calibration.h"
@@ -11,7 +12,7 @@
 #include "result_tree.h"
 #include "shell.h"
 
-#include "instr/hpe4418.h"
+#include "toolbox/toolbox.h"
 #include "ui/userint.h"
 #include "util/formatio.h"
 #include "util/utility.h"
@@ -71,9 +72,7 @@ int PointOfStep(const FlatnessMember &member, const char *step) {
 }
 
 std::string Format(const char *format, double value) {
-    char text[256];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
+    return FormatText(format, value);
 }
 
 std::string TableLine(const FlatnessMember &member, int line, const double *readings) {
@@ -116,7 +115,8 @@ void RunFlatnessStep(int m, TXTestData *data) {
     std::string error;
 
     if (ownPoint == 0) {
-        hpe4418_configure(PMeter2_handle, 0, 0, 2);
+        if (!ConfigureMeter(&error))
+            return FailStep(data, error);
         if (m == kTr0)
             MessagePopup("Operator Action", "Connect Power Meter Sensor Head to the 7351 TR port");
         if (!SendCommand(std::string("build_rfgencal_screen ") + member.screen + " 0", &error))
@@ -124,14 +124,12 @@ void RunFlatnessStep(int m, TXTestData *data) {
         SettleUut(30.0);
     }
     if (m == kGen10 && std::strcmp(step, "T1822") == 0) {
-        hpe4418_senseFrequency(PMeter2_handle, 2e6);
-        if (!SendCommand("gencal_freq 2", &error))
+        if (!SetMeterFrequency(2e6, &error) || !SendCommand("gencal_freq 2", &error))
             return FailStep(data, error);
         SettleUut(2.0);
     }
     const double mhz = FlatnessPointMHz(k);
-    hpe4418_senseFrequency(PMeter2_handle, mhz * 1e6);
-    if (!SendCommand(Format("gencal_freq %.0f", mhz), &error))
+    if (!SetMeterFrequency(mhz * 1e6, &error) || !SendCommand(Format("gencal_freq %.0f", mhz), &error))
         return FailStep(data, error);
     SettleUut(2.0);
 

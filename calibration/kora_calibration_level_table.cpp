@@ -2,6 +2,7 @@
 // points between, a DAC search per point with the bench power meter on the GEN port, and the
 // finished table written to the leveler table files and stored in the instrument.
 #include "abortable_wait.h"
+#include "bench_calls.h"
 #include "calibration_station_init2.h"
 #include "communication_calibration.h"
 #include "kora_calibration.h"
@@ -9,7 +10,7 @@
 #include "result_tree.h"
 #include "shell.h"
 
-#include "instr/hpe4418.h"
+#include "toolbox/toolbox.h"
 #include "ui/userint.h"
 #include "util/build_profile.h"
 #include "util/formatio.h"
@@ -68,9 +69,7 @@ int StepByDistance(const SearchSteps &steps, double distance) {
 }
 
 std::string LevelText(double level) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f", level);
-    return text;
+    return FormatText("%.2f", level);
 }
 
 std::string PointCommand(int point, int dac, const std::string &level) {
@@ -280,10 +279,10 @@ int DAC_ADJUST(const char *pointText, const char *startText) {
 }
 
 void CAL_T1300_T1330(TXTestData *data, TXTestError *) {
-    hpe4418_configure(PMeter2_handle, 0, 0, 2);
-    hpe4418_senseFrequency(PMeter2_handle, kMeterFrequency);
     const char *step = data->inputBuffer ? data->inputBuffer : "";
     std::string error;
+    if (!ConfigureMeter(&error) || !SetMeterFrequency(kMeterFrequency, &error))
+        return FailStep(data, error);
 
     if (std::strcmp(step, "T1300") == 0) {
         if (!MeasureEndPoints(&error))

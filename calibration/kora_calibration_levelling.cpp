@@ -2,13 +2,11 @@
 // the power splitter while the power meter reads the other; the reading corrected by the
 // splitter characterisation (and the sensor offsets at the lowest points) is the level at
 // the instrument, brought into a narrow band at -30, -20 or -10 dBm in steps of 0.02 dB.
+#include "bench_calls.h"
 #include "calibration_station_init2.h"
 #include "kora_calibration.h"
 #include "kora_calibration_internal.h"
 #include "kora_sensor_offsets.h"
-
-#include "instr/hpe4418.h"
-#include "instr/hpesg.h"
 
 #include <cstdio>
 #include <string>
@@ -57,10 +55,9 @@ int Gen_power_adjust(double frequencyHz, double level, int index, std::string *e
             *error = Describe(frequencyHz, "no splitter correction for point " + std::to_string(index) + ".");
         return -1;
     }
-    hpESG_SetPower(gen_handle2, level, hpESG_UNIT_DBM);
-    hpe4418_senseFrequency(PMeter2_handle, frequencyHz);
     double reading = 0.0;
-    if (!MeasureMeter(2, &reading, &problem)) {
+    if (!SetGeneratorLevel(level, &problem) || !SetMeterFrequency(frequencyHz, &problem) ||
+        !MeasureMeter(2, &reading, &problem)) {
         if (error)
             *error = Describe(frequencyHz, problem);
         return -1;
@@ -84,8 +81,7 @@ int Gen_power_adjust(double frequencyHz, double level, int index, std::string *e
             level -= kLevelStep;
         else if (corrected < band.moveUp - kReadingEpsilon)
             level += kLevelStep;
-        hpESG_SetPower(gen_handle2, level, hpESG_UNIT_DBM);
-        if (!MeasureMeter(1, &reading, &problem)) {
+        if (!SetGeneratorLevel(level, &problem) || !MeasureMeter(1, &reading, &problem)) {
             if (error)
                 *error = Describe(frequencyHz, problem);
             return -1;

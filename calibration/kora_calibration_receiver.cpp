@@ -3,6 +3,7 @@
 // around the level at the input by correcting the table value of the point, which the
 // instrument keeps; the last step of each input writes the station's copy to a result file.
 #include "abortable_wait.h"
+#include "bench_calls.h"
 #include "calibration_station_init2.h"
 #include "communication_calibration.h"
 #include "kora_calibration.h"
@@ -10,7 +11,7 @@
 #include "result_tree.h"
 #include "shell.h"
 
-#include "instr/hpesg.h"
+#include "toolbox/toolbox.h"
 #include "ui/userint.h"
 #include "util/formatio.h"
 #include "util/utility.h"
@@ -106,9 +107,7 @@ bool TrPoint(const char *step, Point *point) {
 }
 
 std::string Format(const char *format, double value) {
-    char text[96];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
+    return FormatText(format, value);
 }
 
 // The set-up each call sends, and the bench generator's start.
@@ -118,8 +117,7 @@ bool SetUp(const ReceiverInput &input, const char *step, std::string *error) {
                                     "Analyzer topofscreen -20.0", "Receiver RFINput ANT"})
             if (!SendCommand(command, error))
                 return false;
-        hpESG_SetPower(gen_handle2, -24.0, hpESG_UNIT_DBM);
-        return true;
+        return SetGeneratorLevel(-24.0, error);
     }
     if (!SendCommand("Analyzer span .05 -1.0", error))
         return false;
@@ -129,8 +127,8 @@ bool SetUp(const ReceiverInput &input, const char *step, std::string *error) {
         if (!SendCommand(command, error))
             return false;
     Delay(0.7);
-    hpESG_SetPower(gen_handle2, 7.0, hpESG_UNIT_DBM);
-    hpESG_SetPowerOn(gen_handle2, 1);
+    if (!SetGeneratorLevel(7.0, error) || !SetGeneratorOutput(true, error))
+        return false;
     if (std::strcmp(step, "T2250") == 0)
         MessagePopup("Operator Action", "Connect the Splitter output to the TR port");
     return true;
@@ -155,9 +153,7 @@ std::string CheckedQuery(int *flag, const std::string &command, int fields, std:
 }
 
 std::string SetCommand(const ReceiverInput &input, const Point &point, double value) {
-    char text[128];
-    std::snprintf(text, sizeof text, "%s %d %.2f %.2f", input.tableCommand, point.index, point.mhz, value);
-    return text;
+    return FormatText("%s %d %.2f %.2f", input.tableCommand, point.index, point.mhz, value);
 }
 
 // The IF-gain rule of the lowest ANT points: a negative IF-gain state is taken off the value
@@ -258,10 +254,8 @@ void RunReceiverPoint(const ReceiverInput &input, TXTestData *data) {
     if (!(input.ant ? AntPoint(step, &point) : TrPoint(step, &point)))
         return FailStep(data, std::string("\"") + step + "\" is none of the steps of this procedure.");
 
-    hpESG_SetFrequencyCW(gen_handle2, point.mhz * 1e6);
-    if (input.ant)
-        hpESG_SetPowerOn(gen_handle2, 1);
-    if (Gen_power_adjust(point.mhz * 1e6, input.levelStart, point.index, &error) != 0)
+    if (!SetGeneratorFrequency(point.mhz * 1e6, &error) || (input.ant && !SetGeneratorOutput(true, &error)) ||
+        Gen_power_adjust(point.mhz * 1e6, input.levelStart, point.index, &error) != 0)
         return FailStep(data, error);
     if (!SendCommand(Format(input.ant ? "Receiver freq %.2f" : "Receiver freq %.1f", point.mhz), &error))
         return FailStep(data, error);
@@ -294,8 +288,11 @@ void RunReceiverPoint(const ReceiverInput &input, TXTestData *data) {
                !problem.empty()) {
         return FailStep(data, problem);
     }
+    // Only a point whose reading ended inside the window counts as measured on this unit; one
+    // whose correction did not converge is not saved by the input's last step.
+    const bool inside = reading >= window.lo - kReadingEpsilon && reading <= window.hi + kReadingEpsilon;
     Anlyzer_cal_ant[point.index] = value;
-    (input.ant ? gAntMeasuredFor : gTrMeasuredFor)[point.index] = gUUTNum;
+    (input.ant ? gAntMeasuredFor : gTrMeasuredFor)[point.index] = inside ? gUUTNum : "";
     if (!input.ant)
         gAntMeasuredFor[point.index].clear();
     else if (point.index < kTrPoints)
@@ -305,7 +302,6 @@ void RunReceiverPoint(const ReceiverInput &input, TXTestData *data) {
                                            "Check the spectrum analyzer screen. Pause and Abort the test\n"
                                            "if necessary.");
 
-    const bool inside = reading >= window.lo - kReadingEpsilon && reading <= window.hi + kReadingEpsilon;
     data->result = inside ? TX_RESULT_PASS : TX_RESULT_FAIL;
     char text[200];
     std::snprintf(text, sizeof text, input.resultText, window.hi, reading, window.lo);
@@ -313,7 +309,8 @@ void RunReceiverPoint(const ReceiverInput &input, TXTestData *data) {
     const bool last = std::strcmp(step, input.ant ? "T2239" : "T2282") == 0;
     if (last) {
         if (!input.ant) {
-            hpESG_SetPowerOn(gen_handle2, 0);
+            if (!SetGeneratorOutput(false, &error))
+                return FailStep(data, std::string(text) + "\n" + error);
             std::snprintf(UUT, sizeof UUT, "%s", gUUTNum);
         }
         if (std::string problem = WriteReceiverFile(input); !problem.empty())

@@ -2,13 +2,12 @@
 // the instrument; the station starts one, polls its state into a status panel and judges the
 // state it ends in.
 #include "abortable_wait.h"
-#include "calibration_station_init2.h"
+#include "bench_calls.h"
 #include "communication_calibration.h"
 #include "kora_calibration.h"
 #include "kora_calibration_internal.h"
 #include "shell.h"
 
-#include "instr/hpesg.h"
 #include "ui/userint.h"
 #include "util/utility.h"
 
@@ -184,11 +183,13 @@ void IF_Gain_Cal(TXTestData *data, TXTestError *) {
 }
 
 void SA_Normalize(TXTestData *data, TXTestError *) {
-    hpESG_SetPowerOn(gen_handle2, 0);
+    std::string error;
+    // The analyzer normalises without an input signal.
+    if (!SetGeneratorOutput(false, &error))
+        return FailStep(data, error);
     int panel = LoadStatusPanel(data);
     if (panel < 0)
         return;
-    std::string error;
     if (!SendCommand("Analyzer normalize 1", &error)) {
         DiscardPanel(panel);
         return FailStep(data, error);

@@ -1,10 +1,9 @@
 #include "kora_reference.h"
 
-#include "calibration_station_init2.h"
+#include "bench_calls.h"
 #include "communication_calibration.h"
 #include "kora_calibration_internal.h"
 
-#include "instr/hp5313xa.h"
 #include "ui/userint.h"
 #include "util/utility.h"
 
@@ -20,22 +19,23 @@ bool SendTcxo(int dac, std::string *error) {
     return SendCommand(command, error);
 }
 
-// One counter measurement; a counter that does not answer leaves the earlier reading.
-double ReadCounter(double previous) {
-    double frequency = previous;
-    hp5313xa_strStpMeas(Freq_Ctr_Handle, 0);
-    hp5313xa_queryMeas(Freq_Ctr_Handle, 5, 2, &frequency);
-    return frequency;
-}
-
 // Sets the DAC, waits for the oscillator and measures into *frequency; false, with a message
-// in *error, when the command did not go out (the link is lost: the adjustment ends there).
+// in *error, when the command did not go out (the link is lost) or the counter gave no reading:
+// the adjustment ends there, since every decision rests on a fresh reading.
 bool SetAndMeasure(int dac, double *frequency, std::string *error) {
     if (!SendTcxo(dac, error))
         return false;
     SettleUut(1.0);
-    *frequency = ReadCounter(*frequency);
-    return true;
+    return ReadCounter(frequency, error);
+}
+
+// Whether the step's limits, as the engine will judge them, pass a final frequency; outside an
+// engine's call, the adjustment's own window around 2000 MHz.
+bool PassesStepLimits(double frequency) {
+    int failed = 0;
+    if (TX_CheckRunningTestLimits(frequency, &failed) == 0)
+        return failed == 0;
+    return std::fabs(frequency - kTcxoTargetHz) <= kTcxoWindowHz;
 }
 
 // The step's output text takes 100 bytes.
@@ -63,8 +63,8 @@ bool SetUpGenerator(std::string *error) {
     return true;
 }
 
-// Ends the step on a command that did not go out.
-void FailUnsent(TXTestData *data, const std::string &error) {
+// Ends the step on a command that did not go out or a reading the counter did not give.
+void FailWith(TXTestData *data, const std::string &error) {
     FailStep(data, "Hz\n" + error);
 }
 
@@ -84,14 +84,17 @@ int TcxoCoarseStep(double e) {
 }
 
 void CAL_T2400(TXTestData *data, TXTestError *) {
-    std::string unsent;
-    if (!SetUpGenerator(&unsent))
-        return FailUnsent(data, unsent);
+    std::string problem;
+    if (!SetUpGenerator(&problem))
+        return FailWith(data, problem);
     MessagePopup("Operator Action Required", "Connect Universal Counter (CH. 3) cable to UUT GEN port.");
-    hp5313xa_freqPeriodRatio(Freq_Ctr_Handle, 3, 1, 11.0, 1, 3);
+    if (!SetUpCounter(&problem))
+        return FailWith(data, problem);
 
     int dac = kTcxoStartDac;
-    double frequency = ReadCounter(0.0);
+    double frequency = 0.0;
+    if (!ReadCounter(&frequency, &problem))
+        return FailWith(data, problem);
     double error = frequency - kTcxoTargetHz;
     bool up = !(error > 0);
     if (std::fabs(error) > kTcxoWindowHz) {
@@ -100,8 +103,8 @@ void CAL_T2400(TXTestData *data, TXTestError *) {
         while (std::fabs(error) > kTcxoWindowHz && corrections <= kTcxoMaxCorrections) {
             step = TcxoCoarseStep(error);
             dac += step;
-            if (!SetAndMeasure(dac, &frequency, &unsent))
-                return FailUnsent(data, unsent);
+            if (!SetAndMeasure(dac, &frequency, &problem))
+                return FailWith(data, problem);
             error = frequency - kTcxoTargetHz;
             ++corrections;
         }
@@ -120,8 +123,8 @@ void CAL_T2400(TXTestData *data, TXTestError *) {
     double accepted = frequency;
     for (int k = 1; k <= kTcxoFineSteps; ++k) {
         dac += up ? k : -k;
-        if (!SetAndMeasure(dac, &frequency, &unsent))
-            return FailUnsent(data, unsent);
+        if (!SetAndMeasure(dac, &frequency, &problem))
+            return FailWith(data, problem);
         error = frequency - kTcxoTargetHz;
         bool moved = up ? frequency > accepted : frequency < accepted;
         if (!moved)
@@ -134,15 +137,19 @@ void CAL_T2400(TXTestData *data, TXTestError *) {
         accepted = frequency;
     }
 
-    if (!SetAndMeasure(dac, &frequency, &unsent))
-        return FailUnsent(data, unsent);
+    // The value stored is the one a fresh final reading shows within the step's limits.
+    if (!SetAndMeasure(dac, &frequency, &problem))
+        return FailWith(data, problem);
     data->measurement = frequency;
     char text[100];
     std::snprintf(text, sizeof text, "Hz\nTXCO value: %i", dac);
+    if (!PassesStepLimits(frequency))
+        return FailStep(data,
+                        std::string(text) +
+                            "\nThe value was not stored: the final reading is outside the step's limits.");
     SetOutput(data, text);
-    std::string refused;
-    if (!StoreCommand("::yigtcxo::write_yigtcxo_cals tcxo", 0.0, &refused))
-        return FailStep(data, std::string(text) + "\n" + refused);
+    if (!StoreCommand("::yigtcxo::write_yigtcxo_cals tcxo", 0.0, &problem))
+        return FailStep(data, std::string(text) + "\n" + problem);
 }
 
 std::string SetClockCommand(int hour, int minute, int month, int day, int year) {

@@ -2,13 +2,12 @@
 
 #include "abortable_wait.h"
 
+#include "bench_calls.h"
 #include "calibration_station_init2.h"
 #include "kora_calibration.h"
 #include "kora_calibration_internal.h"
 #include "station_files.h"
 
-#include "instr/hpe4418.h"
-#include "instr/hpesg.h"
 #include "toolbox/toolbox.h"
 #include "ui/userint.h"
 #include "util/utility.h"
@@ -144,46 +143,49 @@ bool SaveReferenceSensor(const ReferenceSensor &sensor) {
 }
 
 // ---- the meter ----------------------------------------------------------------------
-// The reference sensor's factors as the meter's sensor table "HP8482A", selected and on.
-void LoadSensorTable(const ReferenceSensor &sensor) {
-    hpe4418_cmd(PMeter2_handle, (std::string("MEMory:TABle:SELect ") + kTableName).c_str());
-    hpe4418_cmd(PMeter2_handle, "MEMory:TABle:FREQuency 0.1e6, 0.3e6, 1e6, 3e6, 10e6, 30e6, 100e6, 300e6, "
-                                "1000e6, 2000e6, 3000e6, 4200e6");
+// The reference sensor's factors as the meter's sensor table "HP8482A", selected and on;
+// false, with a message in *error, at the first command that did not reach the meter.
+bool LoadSensorTable(const ReferenceSensor &sensor, std::string *error) {
     std::string gain = "MEMory:TABle:GAIN ";
-    char number[64];
-    for (int k = 0; k < kSensorFactorCount; ++k) {
-        std::snprintf(number, sizeof number, k == 0 ? "%f" : ", %f", sensor.factors[k]);
-        gain += number;
-    }
-    hpe4418_cmd(PMeter2_handle, gain.c_str());
-    hpe4418_cmd(PMeter2_handle, (std::string("SENSe1:CORRection:CSET1:SELect ") + kTableName).c_str());
-    hpe4418_cmd(PMeter2_handle, "SENSE1:CORRection:CSET1:STATE ON");
+    for (int k = 0; k < kSensorFactorCount; ++k)
+        gain += FormatText(k == 0 ? "%f" : ", %f", sensor.factors[k]);
+    for (const std::string &command :
+         {std::string("MEMory:TABle:SELect ") + kTableName,
+          std::string(
+              "MEMory:TABle:FREQuency 0.1e6, 0.3e6, 1e6, 3e6, 10e6, 30e6, 100e6, 300e6, 1000e6, 2000e6, "
+              "3000e6, 4200e6"),
+          gain, std::string("SENSe1:CORRection:CSET1:SELect ") + kTableName,
+          std::string("SENSE1:CORRection:CSET1:STATE ON")})
+        if (!SendMeterCommand(command, error))
+            return false;
+    return true;
 }
 
-void ZeroAndCalibrate() {
-    hpe4418_calibration(PMeter2_handle, 0);
+bool ZeroAndCalibrate(std::string *error) {
+    if (!CalibrateMeterSensor(0, error))
+        return false;
     Delay(15.0);
-    hpe4418_calibration(PMeter2_handle, 1);
+    if (!CalibrateMeterSensor(1, error))
+        return false;
     Delay(10.0);
+    return true;
 }
 
 // Reads the sensor on the generator's output at the three points (two readings, the second
-// kept); the generator's RF output is on. Returns the failing point's frequency or 0.
-double ReadPoints(double (&readings)[kPoints]) {
+// kept); the generator's RF output is on. False, with a message in *error, when the
+// generator or meter did not take a frequency or the meter gave no reading.
+bool ReadPoints(double (&readings)[kPoints], std::string *error) {
     for (int k = 0; k < kPoints; ++k) {
-        hpESG_SetFrequencyCW(gen_handle2, kPointHz[k]);
-        hpe4418_senseFrequency(PMeter2_handle, kPointHz[k]);
-        if (hpe4418_measure_Q(PMeter2_handle, 0, 0, 2, &readings[k]) != 0 ||
-            hpe4418_measure_Q(PMeter2_handle, 0, 0, 2, &readings[k]) != 0)
-            return kPointHz[k];
+        std::string problem;
+        if (!SetGeneratorFrequency(kPointHz[k], error) || !SetMeterFrequency(kPointHz[k], error))
+            return false;
+        if (!MeasureMeter(2, &readings[k], &problem)) {
+            *error = FormatText("The power meter gave no reading at %g MHz", kPointHz[k] / 1e6) +
+                     problem.substr(problem.find(':'));
+            return false;
+        }
     }
-    return 0.0;
-}
-
-std::string NoReading(double frequencyHz) {
-    char text[128];
-    std::snprintf(text, sizeof text, "The power meter gave no reading at %g MHz", frequencyHz / 1e6);
-    return text;
+    return true;
 }
 
 // ---- the procedure ---------------------------------------------------------------------
@@ -200,24 +202,28 @@ void Measure(TXTestData *data) {
     case PanelOutcome::NotShown:
         return Fail(data, std::string("Cannot show panel 1 of ") + kSensorPanelFile);
     }
-    LoadSensorTable(sensor);
+    std::string error;
+    if (!LoadSensorTable(sensor, &error))
+        return Fail(data, error);
     bool sensorSaved = SaveReferenceSensor(sensor);
 
     MessagePopup(kTitle, "1. Connect the 8482A sensor to the Power Meter sensor cable.\n"
                          "2. Connect the 8482A sensor to the Power Meter reference port.");
-    ZeroAndCalibrate();
-    hpESG_SetPowerOn(gen_handle2, 0);
+    if (!ZeroAndCalibrate(&error) || !SetGeneratorOutput(false, &error))
+        return Fail(data, error);
     MessagePopup(kTitle, "Connect the 8482A sensor to RF Output port of the ESG-3000.\n");
-    hpESG_SetPower(gen_handle2, kLevelDbm, hpESG_UNIT_DBM);
-    hpESG_SetPowerOn(gen_handle2, 1);
     double reference[kPoints] = {};
-    double failedAt = ReadPoints(reference);
-    hpESG_SetPowerOn(gen_handle2, 0);
-    hpe4418_cmd(PMeter2_handle, "SENSE1:CORRection:CSET1:STATE OFF");
-    if (failedAt != 0.0) {
-        Fail(data, NoReading(failedAt));
-        return;
-    }
+    bool read = SetGeneratorLevel(kLevelDbm, &error) && SetGeneratorOutput(true, &error) &&
+                ReadPoints(reference, &error);
+    // The generator goes off and the reference table out of use whatever the readings did;
+    // the first failure is the one reported.
+    std::string after;
+    bool quiet =
+        SetGeneratorOutput(false, &after) && SendMeterCommand("SENSE1:CORRection:CSET1:STATE OFF", &after);
+    if (!read)
+        return Fail(data, error);
+    if (!quiet)
+        return Fail(data, after);
 
     const char *replace = "1. Remove the 8482A sensor from the ESG-3000 RF output.\n"
                           "2. Replace the 8482A sensor with an ECP-18A sensor.\n";
@@ -226,22 +232,18 @@ void Measure(TXTestData *data) {
                      (std::string(replace) + "3. Connect the ECP-18A sensor to the power meter reference "
                                              "port.")
                          .c_str());
-        ZeroAndCalibrate();
+        if (!ZeroAndCalibrate(&error))
+            return Fail(data, error);
         MessagePopup(kTitle, "Connect the ECP-18A sensor to the RF Output port of the ESG-3000.");
     } else {
         MessagePopup(kTitle, (std::string(replace) +
                               "3. Connect the ECP-18A sensor to the RF Output port of the ESG-3000.")
                                  .c_str());
     }
-    hpESG_SetPower(gen_handle2, kLevelDbm, hpESG_UNIT_DBM);
-    hpESG_SetFrequencyCW(gen_handle2, kPointHz[0]);
-    hpESG_SetPowerOn(gen_handle2, 1);
     double working[kPoints] = {};
-    failedAt = ReadPoints(working);
-    if (failedAt != 0.0) {
-        Fail(data, NoReading(failedAt));
-        return;
-    }
+    if (!SetGeneratorLevel(kLevelDbm, &error) || !SetGeneratorFrequency(kPointHz[0], &error) ||
+        !SetGeneratorOutput(true, &error) || !ReadPoints(working, &error))
+        return Fail(data, error);
 
     for (int k = 0; k < kPoints; ++k)
         PowerCal_temp[k] = reference[k] - working[k];

@@ -1,11 +1,12 @@
 // Path loss between the RF down-converter and the instrument under calibration.
+#include "bench_calls.h"
 #include "calibration_station_init2.h"
 #include "station_files.h"
 
 #include "dwncnvrt.h"
 #include "instr/hpe4418.h"
-#include "instr/hpesg.h"
 #include "settings/settings.h"
+#include "toolbox/toolbox.h"
 #include "ui/userint.h"
 #include "util/utility.h"
 
@@ -42,16 +43,23 @@ bool OpenConverter() {
 }
 
 // Loss in dB from the generator's output to the meter's sensor at one frequency: the meter
-// applies the sensor's factor for the frequency; of two readings the second is kept.
-bool MeasureLoss(double frequencyHz, double *loss, int *status) {
+// applies the sensor's factor for the frequency; of two readings the second is kept. False,
+// with a message in *error, when the meter did not take the frequency or gave no reading.
+bool MeasureLoss(double frequencyHz, double *loss, std::string *error) {
+    if (!SetMeterFrequency(frequencyHz, error))
+        return false;
     double reading = 0;
-    *status = hpe4418_senseFrequency(PMeter2_handle, frequencyHz);
-    if (*status == 0)
-        *status = hpe4418_measure_Q(PMeter2_handle, 0, 0, 2, &reading);
-    if (*status == 0)
-        *status = hpe4418_measure_Q(PMeter2_handle, 0, 0, 2, &reading);
+    int status = hpe4418_measure_Q(PMeter2_handle, 0, 0, 2, &reading);
+    if (status == 0)
+        status = hpe4418_measure_Q(PMeter2_handle, 0, 0, 2, &reading);
+    if (status != 0) {
+        char text[256];
+        hpe4418_error_message(PMeter2_handle, status, text);
+        *error = FormatText("The power meter gave no reading at %.0f MHz:\n", frequencyHz / 1e6) + text;
+        return false;
+    }
     *loss = kGeneratorLevelDbm - reading;
-    return *status == 0;
+    return true;
 }
 
 std::string ResultPath() {
@@ -65,11 +73,8 @@ std::string ResultPath() {
 // Writes the values, one per line in a field of 10 characters, replacing the file.
 bool WriteResult(const std::string &path, const double (&values)[kPathPoints]) {
     std::string text;
-    char line[64];
-    for (double value : values) {
-        std::snprintf(line, sizeof line, "%10.2f\n", value);
-        text += line;
-    }
+    for (double value : values)
+        text += FormatText("%10.2f\n", value);
     return ReplaceFileContents(path, text);
 }
 
@@ -90,30 +95,35 @@ int Path_Calibration(char *, TXTestData *, TXTestError *) {
     MessagePopup("Operator Action", kSensorPlace);
     if (!OpenConverter())
         return 0;
-    hpESG_SetPower(gen_handle2, kGeneratorLevelDbm, hpESG_UNIT_DBM);
-    hpESG_SetFrequencyCW(gen_handle2, kPathFrequenciesMHz[0] * 1e6);
+    std::string error;
+    if (!SetGeneratorLevel(kGeneratorLevelDbm, &error) ||
+        !SetGeneratorFrequency(kPathFrequenciesMHz[0] * 1e6, &error)) {
+        ReportFailure(error);
+        return 0;
+    }
     DwnCnvrt_Configure(DWNCVT_handle, 0, 0, 8, 0, 0);
-    hpe4418_configure(PMeter2_handle, 0, 0, 2);
+    if (!ConfigureMeter(&error)) {
+        ReportFailure(error);
+        return 0;
+    }
 
-    hpESG_SetPowerOn(gen_handle2, 1);
+    bool measured = SetGeneratorOutput(true, &error);
     double loss[kPathPoints] = {};
-    for (int i = 0; i < kPathPoints; ++i) {
+    for (int i = 0; i < kPathPoints && measured; ++i) {
         double frequencyHz = kPathFrequenciesMHz[i] * 1e6;
-        hpESG_SetFrequencyCW(gen_handle2, frequencyHz);
-        Delay(0.5);
-        int status = 0;
-        if (!MeasureLoss(frequencyHz, &loss[i], &status)) {
-            hpESG_SetPowerOn(gen_handle2, 0);
-            char text[256];
-            hpe4418_error_message(PMeter2_handle, status, text);
-            char what[400];
-            std::snprintf(what, sizeof what, "The power meter gave no reading at %.0f MHz:\n%s",
-                          kPathFrequenciesMHz[i], text);
-            ReportFailure(what);
-            return 0;
+        measured = SetGeneratorFrequency(frequencyHz, &error);
+        if (measured) {
+            Delay(0.5);
+            measured = MeasureLoss(frequencyHz, &loss[i], &error);
         }
     }
-    hpESG_SetPowerOn(gen_handle2, 0);
+    // The output goes off whatever the measurement did; the first failure is reported.
+    std::string off;
+    const bool quiet = SetGeneratorOutput(false, &off);
+    if (!measured || !quiet) {
+        ReportFailure(measured ? off : error);
+        return 0;
+    }
 
     std::string path = ResultPath();
     std::snprintf(CalFile, sizeof CalFile, "%s", path.c_str());

@@ -1,11 +1,12 @@
 // Power-splitter characterisation: the difference between the two outputs of the bench's
 // power splitter at 61 frequencies, kept in "Split_cal.txt" and reused on later runs.
+#include "bench_calls.h"
 #include "calibration_station_init2.h"
 #include "splitter_file.h"
 #include "station_files.h"
 
 #include "instr/hpe4418.h"
-#include "instr/hpesg.h"
+#include "toolbox/toolbox.h"
 #include "ui/userint.h"
 
 #include <algorithm>
@@ -33,23 +34,29 @@ double SplitterPointHz(int index) {
     return SplitterPointMHz(index) * 1e6;
 }
 
+// The characterisation ends on a bench that did not do what was asked: the popup names it,
+// and the file is not written.
+bool ReportBenchFailure(const std::string &what) {
+    MessagePopup("Splitter Characterization Error",
+                 (what + "\n" + kSplitterFileName + " was not written.").c_str());
+    return false;
+}
+
 // One meter reading per plan point with the generator following the plan. False (after a
-// popup) when the meter gave no reading.
+// popup) when the generator or the meter did not take a frequency or the meter gave no reading.
 bool ReadPlan(Readings &readings) {
     for (int i = 0; i < kSplitterPoints; ++i) {
         double frequencyHz = SplitterPointHz(i);
-        hpESG_SetFrequencyCW(gen_handle2, frequencyHz);
-        hpe4418_senseFrequency(PMeter2_handle, frequencyHz < kLowestSensorHz ? kLowestSensorHz : frequencyHz);
+        std::string error;
+        if (!SetGeneratorFrequency(frequencyHz, &error) ||
+            !SetMeterFrequency(frequencyHz < kLowestSensorHz ? kLowestSensorHz : frequencyHz, &error))
+            return ReportBenchFailure(error);
         int status = hpe4418_measure_Q(PMeter2_handle, 0, 0, 2, &readings[i]);
         if (status != 0) {
             char text[256];
             hpe4418_error_message(PMeter2_handle, status, text);
-            char message[512];
-            std::snprintf(message, sizeof message,
-                          "The power meter gave no reading at %g MHz:\n%s\n%s was not written.",
-                          SplitterPointMHz(i), text, kSplitterFileName);
-            MessagePopup("Splitter Characterization Error", message);
-            return false;
+            return ReportBenchFailure(
+                FormatText("The power meter gave no reading at %g MHz:\n", SplitterPointMHz(i)) + text);
         }
     }
     return true;
@@ -57,14 +64,10 @@ bool ReadPlan(Readings &readings) {
 
 std::string FileText(const CalDate &date, const Readings &a, const Readings &b, const Readings &c,
                      const Readings &d) {
-    char line[256];
-    std::snprintf(line, sizeof line, "%i  %i  %i\n", date.month, date.day, date.year);
-    std::string text = line;
+    std::string text = FormatText("%i  %i  %i\n", date.month, date.day, date.year);
     text += "  Splitter Ref\t Splitter pad\t Power Meter\t Ouput\n";
-    for (int i = 0; i < kSplitterPoints; ++i) {
-        std::snprintf(line, sizeof line, "    %lf\t  %lf \t    %lf \t    %lf\n", a[i], b[i], c[i], d[i]);
-        text += line;
-    }
+    for (int i = 0; i < kSplitterPoints; ++i)
+        text += FormatText("    %lf\t  %lf \t    %lf \t    %lf\n", a[i], b[i], c[i], d[i]);
     return text;
 }
 
@@ -72,28 +75,34 @@ std::string FileText(const CalDate &date, const Readings &a, const Readings &b, 
 // writes the file; the earlier file stays until the new one is complete.
 bool Characterise(const std::string &path) {
     Readings direct, padSide, otherSide, difference;
+    std::string error;
 
-    hpESG_SetPower(gen_handle2, kLevelDbm, hpESG_UNIT_DBM);
+    if (!SetGeneratorLevel(kLevelDbm, &error))
+        return ReportBenchFailure(error);
     MessagePopup("Operator Action Required",
                  "Connect the ECP-E18A Sensor head to the E4432B Generator output.");
-    hpESG_SetPowerOn(gen_handle2, 1);
+    if (!SetGeneratorOutput(true, &error))
+        return ReportBenchFailure(error);
     if (!ReadPlan(direct))
         return false;
 
-    hpESG_SetPower(gen_handle2, kLevelDbm, hpESG_UNIT_DBM);
+    if (!SetGeneratorLevel(kLevelDbm, &error))
+        return ReportBenchFailure(error);
     MessagePopup("User Action", "1. Connect the 10dB pad to one output of the Weldane 3390A power splitter.\n"
                                 "2. Connect the 50 ohm load to the other splitter output.\n"
                                 "3. Connect the Storm Cable to the output of the ESG-3000 signal generator\n"
                                 "   and the other end of the cable to the input of the splitter.\n"
                                 "4. Connect the ECP-E18A Power Sensor to the 10dB pad");
-    hpESG_SetPowerOn(gen_handle2, 1);
+    if (!SetGeneratorOutput(true, &error))
+        return ReportBenchFailure(error);
     if (!ReadPlan(padSide))
         return false;
 
     MessagePopup("Operator Action Required", "1. Remove the 50 ohm load from the power splitter.\n"
                                              "2. Remove the ECP-E18A Power Sensor from the 10dB attenuator\n"
                                              "   and place it on the other side of the splitter.\n");
-    hpESG_SetPowerOn(gen_handle2, 1);
+    if (!SetGeneratorOutput(true, &error))
+        return ReportBenchFailure(error);
     if (!ReadPlan(otherSide))
         return false;
 

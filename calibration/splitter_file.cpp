@@ -43,8 +43,9 @@ bool ReadSplitterRows(FILE *file, double (&difference)[kSplitterPoints]) {
         double a, b, c;
         if (std::fscanf(file, "%lf %lf %lf %lf", &a, &b, &c, &value) != 4)
             return false;
-        // The C library also reads "nan" and "inf"; no measured row holds them.
-        if (!std::isfinite(a) || !std::isfinite(b) || !std::isfinite(c) || !std::isfinite(value))
+        // The C library also reads "nan" and "inf"; no measured row holds them, nor an
+        // instrument's overrange value.
+        if (!IsStoredReading(a) || !IsStoredReading(b) || !IsStoredReading(c) || !IsStoredReading(value))
             return false;
     }
     std::copy(std::begin(read), std::end(read), std::begin(difference));

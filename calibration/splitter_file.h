@@ -12,5 +12,5 @@
 bool ReadSplitterDate(FILE *file, CalDate *date);
 // Reads the rest: the header, then kSplitterPoints rows whose fourth numbers go into
 // difference. False (difference untouched) when a row is missing or holds a number that is
-// not finite.
+// not a stored reading (IsStoredReading).
 bool ReadSplitterRows(FILE *file, double (&difference)[kSplitterPoints]);

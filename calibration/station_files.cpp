@@ -43,12 +43,10 @@ bool ReplaceFileContents(const std::string &path, const std::string &contents) {
 
 bool WriteNumbersLine(const std::string &path, const double *values, int count, const char *format) {
     std::string line;
-    char number[64];
     for (int i = 0; i < count; ++i) {
-        std::snprintf(number, sizeof number, format, values[i]);
         if (i > 0)
             line += ',';
-        line += number;
+        line += FormatText(format, values[i]);
     }
     return ReplaceFileContents(path, line + "\n");
 }
@@ -63,7 +61,7 @@ bool ReadNumbersLine(const std::string &path, double *values, int count) {
     while (static_cast<int>(read.size()) < count) {
         char *end = nullptr;
         double value = std::strtod(cursor, &end);
-        if (end == cursor || !std::isfinite(value)) // "nan" and "inf" read as numbers too
+        if (end == cursor || !IsStoredReading(value)) // "nan" and "inf" read as numbers too
             return false;
         read.push_back(value);
         cursor = end;

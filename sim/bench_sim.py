@@ -9,6 +9,13 @@ numbers. Test controls that no real instrument has live under "SIM:":
   SIM:MUTE ON|OFF    never answer queries
   SIM:GARBle ON|OFF  answer every query with text that is no number
   SIM:IDN <text>     identity string returned by *IDN?
+  SIM:REFuse "<text>"  refuse (do not execute, queue -221 "Settings conflict") every
+                     later command that begins with the text (case ignored, a leading
+                     ':' optional); several may be given; "" takes them all back
+  SIM:ANSwers "<a>|<b>|..."  (meter, counter) the next reading queries answer these
+                     texts as they stand, in order, before any scripted or computed
+                     reading: "nan", "+9.9E37", "" (an empty line), or <drop> (the
+                     instrument closes the connection instead of answering)
   SIM:FREQ <hz>      frequency at the counter's input
   SIM:LOSS <db>      loss between generator output and meter sensor (path FIXED)
   SIM:INPut "<file>" the meter's sensor sits on another source whose level (dBm)
@@ -135,6 +142,9 @@ class Instrument:
         self.mute = False
         self.garble = False
         self.commands = []
+        self.refused = []
+        self.answers = []
+        self.drop = False
         self.command("*IDN?", lambda a: self.idn)
         self.command("*RST", lambda a: self.reset())
         self.command("*CLS", lambda a: self.errors.clear())
@@ -146,6 +156,28 @@ class Instrument:
         self.command(":SIM:MUTE", lambda a: setattr(self, "mute", boolean(a)))
         self.command(":SIM:GARBle", lambda a: setattr(self, "garble", boolean(a)))
         self.command(":SIM:IDN", lambda a: setattr(self, "idn", a.strip()))
+        self.command(":SIM:REFuse", lambda a: self.refuse(quoted(a)))
+        self.command(":SIM:ANSwers", lambda a: self.answers.extend(quoted(a).split("|")))
+
+    def refuse(self, text):
+        if text:
+            self.refused.append(text.upper().lstrip(":"))
+        else:
+            self.refused.clear()
+
+    def is_refused(self, command):
+        text = command.upper().lstrip(":")
+        return any(text.startswith(prefix) for prefix in self.refused)
+
+    def raw_answer(self):
+        """The next SIM:ANSWers text, or None; <drop> makes the connection close."""
+        if not self.answers:
+            return None
+        text = self.answers.pop(0)
+        if text == "<drop>":
+            self.drop = True
+            return ""
+        return text
 
     def command(self, pattern, handler):
         self.commands.append((compile_pattern(pattern), pattern.endswith("?"), handler))
@@ -170,6 +202,9 @@ class Instrument:
             is_query = header.endswith("?")
             tokens = [t for t in header.rstrip("?").upper().split(":") if t]
             if not header.upper().lstrip(":").startswith("SIM"):
+                if self.is_refused(part):
+                    self.errors.append((-221, "Settings conflict"))
+                    continue
                 log(self.name, part)
             for nodes, query, handler in self.commands:
                 if query == is_query and header_matches(nodes, tokens):
@@ -327,6 +362,9 @@ class Meter(Instrument):
         setattr(self, what, True)
 
     def reading(self, _args):
+        raw = self.raw_answer()
+        if raw is not None:
+            return raw
         if self.scripted:
             level = self.scripted.pop(0)
         elif self.input_file:
@@ -383,6 +421,9 @@ class Counter(Instrument):
             raise ScpiError(-222, "Data out of range")
 
     def value(self):
+        raw = self.raw_answer()
+        if raw is not None:
+            return raw
         if self.scripted:
             return f"{self.scripted.pop(0):+.11E}"
         frequency = self.input_frequency
@@ -416,6 +457,9 @@ def handler_for(instrument):
                 with LOCK:
                     answers = instrument.execute(line)
                     delay, mute, garble = instrument.delay, instrument.mute, instrument.garble
+                    drop, instrument.drop = instrument.drop, False
+                if drop:
+                    return
                 if not answers or mute:
                     continue
                 if delay:

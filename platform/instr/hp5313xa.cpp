@@ -70,8 +70,8 @@ int hp5313xa_close(int vi) {
     return Counters().Close(vi);
 }
 
-int hp5313xa_errorMessage(int, int status, char message[256]) {
-    InstrCopyStatusText(status, message);
+int hp5313xa_errorMessage(int vi, int status, char message[256]) {
+    ScpiStatusText(vi, status, message);
     return kInstrOk;
 }
 

@@ -9,7 +9,8 @@
 // On failure *vi is 0.
 int hp5313xa_init(const char *resource, int idQuery, int reset, int errQuery, int *vi);
 int hp5313xa_close(int vi);
-// Text of a status, into a buffer of 256 characters. vi may be 0.
+// Text of a status, into a buffer of 256 characters (for a command the instrument refused,
+// with the command and the instrument's answer). vi may be 0.
 int hp5313xa_errorMessage(int vi, int status, char message[256]);
 
 // Measurement set-up.

@@ -40,8 +40,8 @@ int hpe4418_close(int vi) {
     return Meters().Close(vi);
 }
 
-int hpe4418_error_message(int, int status, char message[256]) {
-    InstrCopyStatusText(status, message);
+int hpe4418_error_message(int vi, int status, char message[256]) {
+    ScpiStatusText(vi, status, message);
     return kInstrOk;
 }
 

@@ -9,7 +9,8 @@
 int hpe4418_init(const char *resource, int idQuery, int reset, int *vi);
 int hpe4418_reset(int vi);
 int hpe4418_close(int vi);
-// Text of a status, into a buffer of 256 characters. vi may be 0.
+// Text of a status, into a buffer of 256 characters (for a command the instrument refused,
+// with the command and the instrument's answer). vi may be 0.
 int hpe4418_error_message(int vi, int status, char message[256]);
 
 // Averaging: mode 0 automatic (length ignored), 1 a fixed number of readings (1 to 1024).

@@ -44,8 +44,8 @@ int hpESG_close(int vi) {
     return Generators().Close(vi);
 }
 
-int hpESG_error_message(int, int status, char message[256]) {
-    InstrCopyStatusText(status, message);
+int hpESG_error_message(int vi, int status, char message[256]) {
+    ScpiStatusText(vi, status, message);
     return kInstrOk;
 }
 

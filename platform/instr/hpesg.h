@@ -9,7 +9,8 @@
 int hpESG_init(const char *resource, int idQuery, int reset, int *vi);
 int hpESG_reset(int vi);
 int hpESG_close(int vi);
-// Text of a status, into a buffer of 256 characters. vi may be 0.
+// Text of a status, into a buffer of 256 characters (for a command the instrument refused,
+// with the command and the instrument's answer). vi may be 0.
 int hpESG_error_message(int vi, int status, char message[256]);
 
 // CW frequency in Hz (250 kHz to 4 GHz).

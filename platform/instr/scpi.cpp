@@ -5,7 +5,9 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <map>
 
 namespace {
 
@@ -17,23 +19,41 @@ std::string_view Trim(std::string_view text) {
     return text;
 }
 
+// SCPI's value for +/- infinity (overrange) and for not a number (an invalid measurement).
+constexpr double kScpiInfinity = 9.9e37;
+constexpr double kScpiNotANumber = 9.91e37;
+
+// The refused command and error-queue answer of each session's last refused command.
+std::map<int, std::string> &LastErrors() {
+    static std::map<int, std::string> errors;
+    return errors;
+}
+
 } // namespace
 
-bool ParseScpiNumber(std::string_view text, double *value) {
+int ScpiNumberStatus(std::string_view text, double *value) {
     std::string trimmed(Trim(text));
     if (trimmed.empty() || !value)
-        return false;
+        return kInstrErrResponse;
     char c = trimmed.front();
     if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.'))
-        return false; // strtod would also take "nan", "inf" and hexadecimal
+        return kInstrErrResponse; // strtod would also take "nan", "inf" and hexadecimal
     if (trimmed.find_first_of("xXnN") != std::string::npos)
-        return false;
+        return kInstrErrResponse;
     char *end = nullptr;
     double v = std::strtod(trimmed.c_str(), &end);
-    if (end != trimmed.c_str() + trimmed.size() || !std::isfinite(v))
-        return false;
+    if (end != trimmed.c_str() + trimmed.size())
+        return kInstrErrResponse;
+    // Beyond the range of doubles the text is an overrange as much as 9.9E37 is.
+    if (!std::isfinite(v) || std::fabs(v) >= kScpiInfinity)
+        return std::fabs(v - kScpiNotANumber) <= kScpiNotANumber * 1e-6 ? kInstrErrInvalid
+                                                                        : kInstrErrOverrange;
     *value = v;
-    return true;
+    return kInstrOk;
+}
+
+bool ParseScpiNumber(std::string_view text, double *value) {
+    return ScpiNumberStatus(text, value) == kInstrOk;
 }
 
 bool ParseScpiError(std::string_view text, int *code) {
@@ -64,10 +84,23 @@ int ScpiCommand(int session, std::string_view command, long timeoutMs) {
     if (!ParseScpiError(answer, &code))
         return kInstrErrResponse;
     if (code != 0) {
+        LastErrors()[session] = "\"" + std::string(command) + "\": " + std::string(Trim(answer));
         InstrWrite(session, "*CLS");
         return kInstrErrInstrument;
     }
     return kInstrOk;
+}
+
+std::string ScpiLastError(int session) {
+    auto found = LastErrors().find(session);
+    return found == LastErrors().end() ? std::string() : found->second;
+}
+
+void ScpiStatusText(int session, int status, char message[256]) {
+    InstrCopyStatusText(status, message);
+    const std::string refused = ScpiLastError(session);
+    if (status == kInstrErrInstrument && !refused.empty() && message)
+        std::snprintf(message, 256, "%s\n%s", InstrStatusText(status), refused.c_str());
 }
 
 int ScpiQueryNumber(int session, std::string_view query, double *value, long timeoutMs) {
@@ -76,10 +109,10 @@ int ScpiQueryNumber(int session, std::string_view query, double *value, long tim
     if (status != kInstrOk)
         return status;
     double v = 0;
-    if (!ParseScpiNumber(answer, &v))
-        return kInstrErrResponse;
-    *value = v;
-    return kInstrOk;
+    status = ScpiNumberStatus(answer, &v);
+    if (status == kInstrOk)
+        *value = v;
+    return status;
 }
 
 bool TakeScpiLine(std::string *pending, std::string *line) {

@@ -27,6 +27,10 @@ const char *InstrStatusText(int status) {
         return "Parameter out of range.";
     case kInstrErrInstrument:
         return "The instrument reported an error.";
+    case kInstrErrOverrange:
+        return "The instrument answered overrange (9.9E37): no valid reading.";
+    case kInstrErrInvalid:
+        return "The instrument answered not a number (9.91E37): the measurement is invalid.";
     default:
         return nullptr;
     }

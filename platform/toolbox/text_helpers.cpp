@@ -1,8 +1,11 @@
 #include "toolbox/toolbox.h"
 
 #include <cctype>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -61,4 +64,23 @@ int HasNonWhiteSpace(const char *text) {
         if (!IsWhite(*text))
             return 1;
     return 0;
+}
+
+std::string FormatText(const char *format, ...) {
+    if (format == nullptr)
+        return {};
+    std::va_list args;
+    va_start(args, format);
+    std::va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    std::string text;
+    if (length > 0) {
+        std::vector<char> buffer(static_cast<std::size_t>(length) + 1);
+        std::vsnprintf(buffer.data(), buffer.size(), format, again);
+        text.assign(buffer.data(), static_cast<std::size_t>(length));
+    }
+    va_end(again);
+    return text;
 }

@@ -101,6 +101,9 @@ void StringCopyMax(char *dest, const char *source, std::size_t destSize);
 void RemoveSurroundingWhiteSpace(char *text);
 // 1 when text holds a character other than white space, else 0.
 int HasNonWhiteSpace(const char *text);
+// printf-style formatting into a text of whatever length the values need: a number is never
+// cut to fit a buffer.
+std::string FormatText(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
 // ---------------------------------------------------------------------------
 // File helpers.

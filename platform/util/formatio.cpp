@@ -20,12 +20,9 @@ bool KnownType(int dataType) {
 }
 
 std::string Field(const void *array, int dataType, int index, int width) {
-    char text[64];
     if (dataType == kArrayDouble)
-        std::snprintf(text, sizeof text, "%*.6f", width, static_cast<const double *>(array)[index]);
-    else
-        std::snprintf(text, sizeof text, "%*d", width, static_cast<const int *>(array)[index]);
-    return text;
+        return FormatText("%*.6f", width, static_cast<const double *>(array)[index]);
+    return FormatText("%*d", width, static_cast<const int *>(array)[index]);
 }
 
 // One value of a line: the whole line apart from surrounding blanks must be the number.

@@ -10,6 +10,22 @@
 
 namespace {
 
+// The step whose test function runs now (null between calls), so that the function can ask how
+// the engine will judge a value (TX_CheckRunningTestLimits).
+const TXStep *gRunningTest = nullptr;
+
+// Makes a step the running test for the length of its test function's call.
+class RunningTestScope {
+  public:
+    explicit RunningTestScope(const TXStep &step) : outer_(gRunningTest) { gRunningTest = &step; }
+    ~RunningTestScope() { gRunningTest = outer_; }
+    RunningTestScope(const RunningTestScope &) = delete;
+    RunningTestScope &operator=(const RunningTestScope &) = delete;
+
+  private:
+    const TXStep *outer_;
+};
+
 // The folder and file name of a module file, as the test data hands them to a called function.
 struct ModuleNames {
     std::string file; // the module file they were made from
@@ -129,6 +145,7 @@ int runTestFunction(const TXStep &step, TXTestData *data, TXTestError *err, bool
         ModuleScope scope(data, step.file);
         if (!scope.ok())
             return TX_ReportEngineError(TX_ERR_OUT_OF_MEMORY);
+        RunningTestScope running(step);
         step.testFunc(data, err);
     }
     if (err->errorFlag == 1) {
@@ -335,4 +352,14 @@ extern "C" char *TX_GetModuleDir(const char *moduleFile) {
         return dir;
     TX_Free(dir);
     return TX_StrDup(GetProjectDir().c_str());
+}
+
+extern "C" int TX_CheckRunningTestLimits(double measurement, int *failed) {
+    if (!gRunningTest || !failed)
+        return -1;
+    TXTestData judged{};
+    judged.result = TX_RESULT_PASS;
+    judged.measurement = measurement;
+    *failed = TXCheckStepLimits(*gRunningTest, &judged) != 0 ? 1 : 0;
+    return 0;
 }

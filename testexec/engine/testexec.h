@@ -359,6 +359,10 @@ int TX_RunPostTest(int seqId, TXTestData *data, TXTestError *err, int *failed);
 int TX_RunPrePostTest(int seqId, TXTestData *data, TXTestError *err, int isLoad, int isPre);
 /* Limit comparison of the current step: 1 fails, 0 passes; LOG and None turn FAIL into PASS. */
 int TX_CheckLimits(TXSequence *seq, TXTestData *data);
+/* For a test function while the engine calls it: how the limits of its own step judge a
+   measurement of a passing test. 0 with *failed (1 fails, 0 passes), or -1 when no test function
+   runs. */
+int TX_CheckRunningTestLimits(double measurement, int *failed);
 /* Equality of EQ: relative and absolute difference both below 1e-8. */
 int TX_ApproxEqual(double a, double b);
 /* Directory handed to a function as moduleDir (fresh copy). Never changes the working directory. */

@@ -109,12 +109,13 @@ TEST_F(PathCalibration, AMissingConverterStopsBeforeTheGeneratorIsTouched) {
 }
 
 TEST_F(PathCalibration, AMeterWithoutReadingsWritesNoFile) {
-    ASSERT_EQ(hpe4418_cmd(PMeter2_handle, "SIM:GARB ON"), 0);
+    ASSERT_EQ(hpe4418_cmd(PMeter2_handle, "SIM:ANS \"#!garbled\""), 0);
     PopupResponder popups;
     popups.Yes().Ok().Ok().Ok().Ok();
     EXPECT_EQ(Call("Path_Calibration"), 0);
     EXPECT_EQ(popups.Last().title, "Path Calibration Error");
-    EXPECT_NE(popups.Last().text.find("at 1801 MHz"), std::string::npos) << popups.Last().text;
+    EXPECT_EQ(popups.Last().text, "The power meter gave no reading at 1801 MHz:\nThe instrument returned a "
+                                  "malformed answer.\nDWNCVTR_cal.txt was not written.");
     EXPECT_FALSE(std::filesystem::exists(ResultFile()));
     EXPECT_EQ(sim.Commands("generator").back(), ":OUTP:STAT OFF");
 }

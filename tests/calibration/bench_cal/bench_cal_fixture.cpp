@@ -71,11 +71,13 @@ void BenchCalTest::CounterControl(const std::string &command) {
     testsupport::BenchSim::Control(Freq_Ctr_Handle, command);
 }
 
-StepRun BenchCalTest::RunStep(const std::string &function) {
+StepRun BenchCalTest::RunStep(const std::string &function, int compareType, double low, double high) {
     int seq = TX_NewSequence();
     sequences_.push_back(seq);
     EXPECT_EQ(TX_AddTestNext(seq, function.c_str(), "", kKoraModule, function.c_str(), "", "", "", ""), 0);
-    EXPECT_EQ(TX_SetSeqAttribute(seq, 1, TX_STEP_ATTR_COMPARE_TYPE, static_cast<int>(TX_COMP_BOOL)), 0);
+    EXPECT_EQ(TX_SetSeqAttribute(seq, 1, TX_STEP_ATTR_COMPARE_TYPE, compareType), 0);
+    EXPECT_EQ(TX_SetSeqAttribute(seq, 1, TX_STEP_ATTR_LOW_LIMIT, low), 0);
+    EXPECT_EQ(TX_SetSeqAttribute(seq, 1, TX_STEP_ATTR_HIGH_LIMIT, high), 0);
     EXPECT_EQ(TX_LoadTest(seq, 1), 0) << function;
     EXPECT_EQ(TX_SetCurrTest(seq, 1), 0);
     TXTestData data;

@@ -7,6 +7,7 @@
 #include "bench_sim_fixture.h"
 #include "sim_process.h"
 #include "temp_dir.h"
+#include "testexec.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -36,8 +37,10 @@ class BenchCalTest : public ::testing::Test {
     void MeterControl(const std::string &command);
     void CounterControl(const std::string &command);
 
-    // Runs a test function of "KORA Calibration" as the one step of a sequence.
-    StepRun RunStep(const std::string &function);
+    // Runs a test function of "KORA Calibration" as the one step of a sequence, judged by the
+    // comparison type and limits given.
+    StepRun RunStep(const std::string &function, int compareType = TX_COMP_BOOL, double low = 0.0,
+                    double high = 0.0);
     // Runs a function of "Calibration Station Init2" as a sequence's pre-sequence function;
     // returns the engine's status (0 when the function returned nonzero).
     int RunSequenceFunction(const std::string &function);

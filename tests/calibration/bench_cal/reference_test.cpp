@@ -34,6 +34,13 @@ class Reference : public BenchCalTest {
                 dacs.push_back(std::atoi(line.c_str() + prefix.size()));
         return dacs;
     }
+    // How many times the oscillator value was stored.
+    size_t StoresSent() const {
+        size_t stores = 0;
+        for (const std::string &line : WireLines())
+            stores += line == "::yigtcxo::write_yigtcxo_cals tcxo";
+        return stores;
+    }
     int ScriptedReadingsLeft() {
         std::string answer;
         EXPECT_EQ(InstrQuery(Freq_Ctr_Handle, "SIM:READ?", &answer), 0);
@@ -160,9 +167,7 @@ TEST_F(Reference, CoarseAndFinePhasesFollowTheReadings) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         size_t before = DacsSent().size();
-        size_t stores = 0;
-        for (const std::string &line : WireLines())
-            stores += line == "::yigtcxo::write_yigtcxo_cals tcxo";
+        size_t stores = StoresSent();
         std::string script = "SIM:READ ";
         for (size_t i = 0; i < c.errors.size(); ++i)
             script += (i ? "," : "") + std::to_string(2000e6 + c.errors[i]);
@@ -180,10 +185,97 @@ TEST_F(Reference, CoarseAndFinePhasesFollowTheReadings) {
         expected.insert(expected.end(), c.dacs.begin(), c.dacs.end());
         EXPECT_EQ(std::vector<int>(dacs.begin() + static_cast<long>(before), dacs.end()), expected);
         EXPECT_EQ(ScriptedReadingsLeft(), 0);
-        size_t storesAfter = 0;
-        for (const std::string &line : WireLines())
-            storesAfter += line == "::yigtcxo::write_yigtcxo_cals tcxo";
+        size_t storesAfter = StoresSent();
         EXPECT_EQ(storesAfter - stores, c.result == TX_RESULT_PASS ? 1u : 0u);
+    }
+}
+
+// A counter that stops giving readings: the step fails at the first reading refused, with the
+// driver's cause, and stores nothing; a first reading refused is no 0 Hz to adjust from.
+TEST_F(Reference, ARefusedCounterReadingFailsTheStepWithItsCause) {
+    struct Case {
+        const char *name;
+        const char *answers; // after `readings` good ones
+        int readings;
+        std::vector<int> dacs; // sent after the first 2175
+        const char *cause;
+    };
+    const char *const kMalformed = "The instrument returned a malformed answer.";
+    const std::vector<Case> cases = {
+        {"nan after the first reading", "nan", 1, {2174}, kMalformed},
+        {"garbage", "#!junk", 1, {2174}, kMalformed},
+        {"an empty line", "", 1, {2174}, kMalformed},
+        {"overrange", "+9.9E37", 1, {2174}, "The instrument answered overrange (9.9E37): no valid reading."},
+        {"not a number",
+         "9.91E37",
+         2,
+         {2174, 2172},
+         "The instrument answered not a number (9.91E37): the measurement is invalid."},
+        {"a first reading refused", "nan", 0, {}, kMalformed},
+        // Last: the counter's connection stays closed.
+        {"the connection dropped", "<drop>", 1, {2174}, "The connection to the instrument was lost."},
+    };
+    StartInstrument();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        size_t before = DacsSent().size();
+        size_t stores = StoresSent();
+        // 4 Hz high, then better: the fine phase goes on reading.
+        const char *const good[] = {"+2.00000000400E+09", "+2.00000000100E+09"};
+        std::string script;
+        for (int i = 0; i < c.readings; ++i)
+            script += std::string(good[i]) + "|";
+        CounterControl("SIM:ANS \"" + script + c.answers + "\"");
+
+        PopupResponder popups;
+        popups.Ok();
+        StepRun run = RunStep("CAL_T2400");
+        SyncWithInstrument();
+        EXPECT_EQ(run.result, TX_RESULT_FAIL);
+        EXPECT_EQ(run.output, std::string("Hz\nThe counter gave no reading:\n") + c.cause);
+        std::vector<int> dacs = DacsSent();
+        std::vector<int> expected = {2175};
+        expected.insert(expected.end(), c.dacs.begin(), c.dacs.end());
+        EXPECT_EQ(std::vector<int>(dacs.begin() + static_cast<long>(before), dacs.end()), expected);
+        size_t storesAfter = StoresSent();
+        EXPECT_EQ(storesAfter, stores);
+    }
+}
+
+// The value is stored only when a fresh final reading at it lies within the step's limits as
+// the engine judges them; a final reading outside them stores nothing.
+TEST_F(Reference, TheValueIsStoredOnlyWhenTheFinalReadingPassesTheStepsLimits) {
+    struct Case {
+        const char *name;
+        double finalError;
+        int result;
+        const char *output;
+        size_t stored;
+    };
+    const Case cases[] = {
+        {"final reading inside", 3.0, TX_RESULT_PASS, "Hz\nTXCO value: 2173", 1},
+        {"final reading outside", 30.0, TX_RESULT_FAIL,
+         "Hz\nTXCO value: 2173\nThe value was not stored: the final reading is outside the step's limits.",
+         0},
+    };
+    StartInstrument();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        size_t stores = StoresSent();
+        // 4 Hz high; down 1 is better, down 2 worse: one unit back to 2173 for the final reading.
+        std::string script = "SIM:READ ";
+        for (double e : {4.0, 1.0, -5.0, c.finalError})
+            script += std::to_string(2000e6 + e) + (e == c.finalError ? "" : ",");
+        CounterControl(script);
+        PopupResponder popups;
+        popups.Ok();
+        StepRun run = RunStep("CAL_T2400", TX_COMP_GELE, 2000e6 - 10.0, 2000e6 + 10.0);
+        SyncWithInstrument();
+        EXPECT_EQ(run.result, c.result);
+        EXPECT_EQ(run.output, c.output);
+        EXPECT_NEAR(run.measurement, 2000e6 + c.finalError, 1e-3);
+        size_t storesAfter = StoresSent();
+        EXPECT_EQ(storesAfter - stores, c.stored);
     }
 }
 

@@ -185,7 +185,7 @@ TEST_F(SensorOffsets, AMeterThatGivesNoReadingFailsTheStepAndKeepsTheStoredOffse
     testsupport::WriteFileBytes(DataFile(kOffsetDateFile), "3,7,2026\n");
     PopupResponder popups;
     popups.Yes().Ok().Ok().Then([](const PopupRecord &) {
-        hpe4418_cmd(PMeter2_handle, "SIM:GARB ON"); // on the station's session, in order
+        hpe4418_cmd(PMeter2_handle, "SIM:ANS \"#!garbled\""); // on the station's session, in order
         return PopupAnswer::Ok();
     });
     OperatorScript operatorActions;
@@ -197,7 +197,8 @@ TEST_F(SensorOffsets, AMeterThatGivesNoReadingFailsTheStepAndKeepsTheStoredOffse
     });
     StepRun run = RunStep("CAL_Sensor_Offset");
     EXPECT_EQ(run.result, TX_RESULT_FAIL);
-    EXPECT_EQ(run.output, "The power meter gave no reading at 1 MHz");
+    EXPECT_EQ(run.output,
+              "The power meter gave no reading at 1 MHz:\nThe instrument returned a malformed answer.");
     EXPECT_EQ(File(kOffsetFile), "0.5,0.25,0.125\n");
     EXPECT_DOUBLE_EQ(PowerCal_temp[0], -1.0);
 }

@@ -149,6 +149,10 @@ TEST_F(Splitter, AStoredFileThatCannotBeUsedLeadsToANewMeasurement) {
          "The splitter characterization file cannot be read,\nwill begin charateriztion of splitter."},
         {"not a number", StoredFile("3  7  2026", kSplitterPoints - 1) + "0 0 0 nan\n", true,
          "The splitter characterization file is incomplete,\nwill begin charateriztion of splitter."},
+        // A row written from an overrange answer holds no reading.
+        {"overrange",
+         StoredFile("3  7  2026", kSplitterPoints - 1) + "0 0 99000000000000000000000000000000000000.0 0\n",
+         true, "The splitter characterization file is incomplete,\nwill begin charateriztion of splitter."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -176,10 +180,53 @@ TEST_F(Splitter, AMeterThatStopsAnsweringKeepsTheStoredFile) {
     popups.Ok(); // the error
     EXPECT_NE(RunSequenceFunction("Splitter_char"), 0);
     EXPECT_EQ(popups.Last().title, "Splitter Characterization Error");
-    EXPECT_EQ(popups.Last().text.rfind("The power meter gave no reading at 1 MHz:", 0), 0u)
+    // The first thing it no longer answers is the check of the sensor frequency.
+    EXPECT_EQ(
+        popups.Last().text.rfind("The power meter did not take the sensor frequency 10 MHz:\nTimeout", 0), 0u)
         << popups.Last().text;
     EXPECT_EQ(testsupport::ReadFileBytes(File()), stored);
     EXPECT_DOUBLE_EQ(splitter_cal[5], 0.5);
+}
+
+// A bench that does not do what the characterisation asks ends it with the driver's text: a
+// setting the generator or meter refuses, or an overrange answer, never makes a file.
+TEST_F(Splitter, ABenchThatDoesNotDoWhatWasAskedKeepsTheStoredFile) {
+    const std::string refused = "The instrument reported an error.\n";
+    const struct {
+        const char *name;
+        bool generator;
+        const char *control;
+        std::string text;
+    } cases[] = {
+        {"generator frequency refused", true, "SIM:REF \":FREQ\"",
+         "The bench generator did not take the frequency 1 MHz:\n" + refused +
+             "\":FREQ:CW 1000000.000 HZ\": -221,\"Settings conflict\""},
+        {"RF output refused", true, "SIM:REF \":OUTP:STAT ON\"",
+         "The bench generator did not switch its RF output on:\n" + refused +
+             "\":OUTP:STAT ON\": -221,\"Settings conflict\""},
+        {"sensor frequency refused", false, "SIM:REF \"SENS1:FREQ\"",
+         "The power meter did not take the sensor frequency 10 MHz:\n" + refused +
+             "\"SENS1:FREQ 10000000HZ\": -221,\"Settings conflict\""},
+        {"overrange reading", false, "SIM:ANS \"+9.90000000E+37\"",
+         "The power meter gave no reading at 1 MHz:\nThe instrument answered overrange (9.9E37): no valid "
+         "reading."},
+    };
+    const std::string stored = StoredFile("3  7  2026", kSplitterPoints);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::WriteFileBytes(File(), stored);
+        splitter_cal[5] = 0.5;
+        const int session = c.generator ? gen_handle2 : PMeter2_handle;
+        testsupport::BenchSim::Control(session, c.control);
+        PopupResponder popups;
+        popups.Yes().Ok().Ok();
+        EXPECT_NE(RunSequenceFunction("Splitter_char"), 0); // the function returned 0
+        testsupport::BenchSim::Control(session, "SIM:REF \"\"");
+        EXPECT_EQ(popups.Last().title, "Splitter Characterization Error");
+        EXPECT_EQ(popups.Last().text, c.text + "\nSplit_cal.txt was not written.");
+        EXPECT_EQ(testsupport::ReadFileBytes(File()), stored);
+        EXPECT_DOUBLE_EQ(splitter_cal[5], 0.5);
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The small number files of the bench calibrations as read back from disk: a value must be
-// a finite number and a date whole numbers of a date's size; anything else reads as no file.
+// a finite number below an instrument's overrange value (9.9E37) and a date whole numbers of a
+// date's size; anything else reads as no file.
 #include "station_files.h"
 
 #include "temp_dir.h"
@@ -11,14 +12,21 @@ namespace {
 using testsupport::TempDir;
 using testsupport::WriteFileBytes;
 
-TEST(StationFiles, NumbersLineTakesOnlyFiniteNumbers) {
+TEST(StationFiles, NumbersLineTakesOnlyFiniteNumbersBelowOverrange) {
     TempDir dir;
     const std::string path = dir.file("numbers.txt");
     const struct {
         const char *text;
         bool read;
-    } cases[] = {{"1,-2.5,3e2\n", true}, {"1, 2 ,3", true},    {"1,2\n", false},
-                 {"1,nan,3\n", false},   {"inf,2,3\n", false}, {"1,2,1e999\n", false}};
+    } cases[] = {{"1,-2.5,3e2\n", true},
+                 {"1, 2 ,3", true},
+                 {"1,2\n", false},
+                 {"1,nan,3\n", false},
+                 {"inf,2,3\n", false},
+                 {"1,2,1e999\n", false},
+                 // values written from an instrument's overrange or not-a-number answer
+                 {"1,99000000000000000000000000000000000000.000000,3\n", false},
+                 {"1,2,-9.91e37\n", false}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
         WriteFileBytes(path, c.text);

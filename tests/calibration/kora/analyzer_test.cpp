@@ -337,8 +337,7 @@ TEST_F(Analyzer, AFilterThatWillNotCentreFailsAfterTenCorrections) {
     Sim("set reply normal Analyzer trace");
 
     // The first filter levels the bench first: a meter without a reading fails it.
-    InstrSetTimeout(PMeter2_handle, 300);
-    ASSERT_EQ(InstrWrite(PMeter2_handle, "SIM:MUTE ON"), 0);
+    MeterControl("SIM:ANS \"#!garbled\""); // the next reading is no number
     PopupResponder popups;
     popups.Ok().Ok().Ok();
     EXPECT_EQ(RunProcedure("CAL_T2120_T2145", "T2120", &output), TX_RESULT_FAIL);

@@ -234,16 +234,32 @@ TEST_F(Flatness, WindowEdgesAndForeignStepNames) {
     EXPECT_TRUE(Starting(Wire(), "build_rfgencal_screen").empty());
 }
 
-// A meter without a reading fails the step and names the meter; a last step whose table holds
-// points not measured on this instrument loads nothing and writes nothing.
+// A meter without a reading, or one that did not take the sensor frequency, fails the step
+// and names the meter and the driver's cause; a last step whose table holds points not
+// measured on this instrument loads nothing and writes nothing.
 TEST_F(Flatness, NoReadingAndUnmeasuredPointsLoadNothing) {
     settings::Set("time.scale", kTimeScale);
-    InstrSetTimeout(PMeter2_handle, 300);
-    ASSERT_EQ(InstrWrite(PMeter2_handle, "SIM:MUTE ON"), 0); // no answer to a sync query now
+    const struct {
+        const char *control;
+        const char *output;
+    } cases[] = {
+        {"SIM:ANS \"#!garbled\"",
+         "At 2700 MHz: The power meter gave no reading:\nThe instrument returned a malformed answer."},
+        {"SIM:ANS \"9.91E37\"",
+         "At 2700 MHz: The power meter gave no reading:\nThe instrument answered not a "
+         "number (9.91E37): the measurement is invalid."},
+        {"SIM:REF \"SENS1:FREQ\"",
+         "The power meter did not take the sensor frequency 2700 MHz:\nThe instrument "
+         "reported an error.\n\"SENS1:FREQ 2700000000HZ\": -221,\"Settings conflict\""},
+    };
     std::string output;
-    EXPECT_EQ(RunProcedure("CAL_T1820_T1938", "T1936", &output), TX_RESULT_FAIL);
-    EXPECT_NE(output.find("At 2700 MHz: The power meter gave no reading"), std::string::npos) << output;
-    MeterControl("SIM:MUTE OFF");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.control);
+        MeterControl(c.control);
+        EXPECT_EQ(RunProcedure("CAL_T1820_T1938", "T1936", &output), TX_RESULT_FAIL);
+        MeterControl("SIM:REF \"\"");
+        EXPECT_EQ(output, c.output);
+    }
 
     std::strcpy(gUUTNum, "7654321");
     MeterControl("SIM:READ 0,1.5");
@@ -328,11 +344,15 @@ TEST_F(BenchLevelling, AMeterWithoutReadingOrABenchThatCannotBeLevelledFails) {
               "The bench generator could not be levelled at 500 MHz: -30.00 dBm not reached within 500 "
               "steps of 0.02 dB (last -54.98 dBm).");
 
-    InstrSetTimeout(PMeter2_handle, 300);
-    ASSERT_EQ(InstrWrite(PMeter2_handle, "SIM:MUTE ON"), 0); // no answer to a sync query now
+    MeterControl("SIM:ANS \"#!garbled\""); // the next reading is no number
     EXPECT_EQ(Gen_power_adjust(500e6, -4.0, 13, &error), -1);
     EXPECT_NE(error.find("The power meter gave no reading"), std::string::npos) << error;
-    MeterControl("SIM:MUTE OFF");
+    GeneratorControl("SIM:REF \":POW\"");
+    EXPECT_EQ(Gen_power_adjust(500e6, -4.0, 13, &error), -1);
+    EXPECT_EQ(error, "The bench generator could not be levelled at 500 MHz: The bench generator did not take "
+                     "the level -4.00 dBm:\nThe instrument reported an error.\n\":POW:AMPL -4 DBM\": -221,"
+                     "\"Settings conflict\"");
+    GeneratorControl("SIM:REF \"\"");
 }
 
 } // namespace

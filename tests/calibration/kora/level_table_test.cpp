@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -333,12 +334,10 @@ TEST_F(LevelTableFiles, MeterWithoutReadingSendsNoLevel) {
     Level_cal_values[0] = 11.0;
     for (const char *step : {"T1300", "T1326", "T1330"}) {
         SCOPED_TRACE(step);
-        InstrSetTimeout(PMeter2_handle, 300);
-        ASSERT_EQ(InstrWrite(PMeter2_handle, "SIM:MUTE ON"), 0); // no answer to a sync query now
+        MeterControl("SIM:ANS \"#!garbled\""); // the next reading is no number
         size_t before = Wire().size();
         std::string output;
         EXPECT_EQ(RunProcedure("CAL_T1300_T1330", step, &output), TX_RESULT_FAIL);
-        MeterControl("SIM:MUTE OFF");
         EXPECT_NE(output.find("The power meter gave no reading"), std::string::npos) << output;
         std::vector<std::string> sent = WireSince(before);
         EXPECT_EQ(Containing(sent, "-999"), std::vector<std::string>{});
@@ -348,6 +347,31 @@ TEST_F(LevelTableFiles, MeterWithoutReadingSendsNoLevel) {
         EXPECT_FALSE(std::filesystem::exists(Folder()));
     }
     EXPECT_EQ(Level_cal_values[0], 11.0);
+}
+
+// The meter's overrange and not-a-number answers are no reading: the end points fail with the
+// cause and no level goes out. A large reading that is one goes out whole, never cut short.
+TEST_F(LevelTableFiles, OverrangeIsNoReadingAndALevelIsSentWhole) {
+    warm_up_done = 1;
+    for (const char *answer : {"+9.90000000E+37", "9.91E37"}) {
+        SCOPED_TRACE(answer);
+        MeterControl(std::string("SIM:ANS \"") + answer + "\"");
+        size_t before = Wire().size();
+        std::string output;
+        EXPECT_EQ(RunProcedure("CAL_T1300_T1330", "T1300", &output), TX_RESULT_FAIL);
+        EXPECT_EQ(output.rfind("The power meter gave no reading:\nThe instrument answered ", 0), 0u)
+            << output;
+        std::vector<std::string> sent = WireSince(before);
+        EXPECT_EQ(Starting(sent, "rfgen_cal_lvl 0 "), std::vector<std::string>{});
+    }
+    MeterControl("SIM:READ 1e36,1e36,-40");
+    size_t before = Wire().size();
+    std::string output;
+    EXPECT_EQ(RunProcedure("CAL_T1300_T1330", "T1300", &output), TX_RESULT_PASS) << output;
+    char level[128];
+    std::snprintf(level, sizeof level, "%.2f", 1e36);
+    EXPECT_EQ(Starting(WireSince(before), "rfgen_cal_lvl 0 "),
+              std::vector<std::string>{std::string("rfgen_cal_lvl 0 4095 ") + level});
 }
 
 // A point query without a usable reply fails the step naming the command: the search does not

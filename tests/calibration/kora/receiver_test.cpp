@@ -199,6 +199,52 @@ TEST_F(Receiver, TrPointsAndTheirFileUnderTheSerialNumber) {
     EXPECT_NE(output.find("TR_cal1234567.txt"), std::string::npos) << output;
 }
 
+// A point the bench could not put where it belongs, or whose correction did not bring the
+// reading into the window, is not measured on this unit: its step fails, and the last step,
+// which would save it, fails as it does for a missing point and writes no file.
+TEST_F(Receiver, APointThatWasNotMeasuredIsNotSaved) {
+    const std::vector<std::string> steps = TrSteps();
+    int seq = BuildSequence(Steps("CAL_T2250_T2282", steps));
+    PopupResponder popups;
+    popups.Ok(); // the TR prompt
+    std::string output;
+    for (int n = 1; n < 17; ++n) {
+        if (n == 6) // "T2260", 500 MHz, comes below
+            continue;
+        EXPECT_EQ(RunStep(seq, n, &output), TX_RESULT_PASS) << steps[static_cast<size_t>(n - 1)] << output;
+    }
+    const std::string file = ResultTree() + "TR_cal/TR_cal1234567.txt";
+    const std::string notSaved =
+        "\nThe receiver table was not saved: points not measured on serial number 1234567: 500 MHz.";
+
+    // The generator refuses the point's frequency (it stays at the one before).
+    GeneratorControl("SIM:REF \":FREQ:CW 500000000\"");
+    EXPECT_EQ(RunStep(seq, 6, &output), TX_RESULT_FAIL);
+    GeneratorControl("SIM:REF \"\"");
+    EXPECT_EQ(output, "The bench generator did not take the frequency 500 MHz:\nThe instrument reported an "
+                      "error.\n\":FREQ:CW 500000000.000 HZ\": -221,\"Settings conflict\"");
+    EXPECT_EQ(RunStep(seq, 17, &output), TX_RESULT_FAIL);
+    EXPECT_NE(output.find(notSaved), std::string::npos) << output;
+    EXPECT_FALSE(std::filesystem::exists(file));
+
+    // A point measured before whose correction now does not converge: the receiver reads no
+    // carrier whatever the value, 2 traces to measure, then 2 after each of the 55 corrections.
+    EXPECT_EQ(RunStep(seq, 6, &output), TX_RESULT_PASS) << output;
+    for (int i = 0; i < 2 + 2 * 55; ++i)
+        Sim("set trace 5 -50 -50 -50 -50 -50");
+    popups.Ok(); // the alert on the value the correction ran away to
+    EXPECT_EQ(RunStep(seq, 6, &output), TX_RESULT_FAIL);
+    EXPECT_EQ(popups.Last().title, "Calibration Alert!");
+    EXPECT_NE(output.find("Measurement:       -50.00 dBm"), std::string::npos) << output;
+    EXPECT_EQ(RunStep(seq, 17, &output), TX_RESULT_FAIL);
+    EXPECT_NE(output.find(notSaved), std::string::npos) << output;
+    EXPECT_FALSE(std::filesystem::exists(file));
+
+    EXPECT_EQ(RunStep(seq, 6, &output), TX_RESULT_PASS) << output;
+    EXPECT_EQ(RunStep(seq, 17, &output), TX_RESULT_PASS) << output;
+    EXPECT_TRUE(std::filesystem::exists(file));
+}
+
 // A table value that the instrument refuses fails the point naming the command and the
 // instrument's answer; the station's copy keeps its earlier value.
 TEST_F(Receiver, ARefusedTableValueFailsThePoint) {
@@ -255,8 +301,7 @@ TEST_F(Receiver, AlertOnAnUnreasonableValueAndFailuresNameTheirCause) {
     EXPECT_EQ(RunProcedure("CAL_T2175_T2239", "T2179", &output), TX_RESULT_FAIL);
     EXPECT_EQ(output, "No reply from the instrument to \"anlz_cal ant2rec 2\".");
 
-    InstrSetTimeout(PMeter2_handle, 300);
-    ASSERT_EQ(InstrWrite(PMeter2_handle, "SIM:MUTE ON"), 0);
+    MeterControl("SIM:ANS \"#!garbled\""); // the next reading is no number
     EXPECT_EQ(RunProcedure("CAL_T2175_T2239", "T2181", &output), TX_RESULT_FAIL);
     EXPECT_EQ(output.rfind(
                   "The bench generator could not be levelled at 25 MHz: The power meter gave no reading", 0),
@@ -276,8 +321,7 @@ TEST_F(Receiver, TrFailuresNameTheirCause) {
     EXPECT_EQ(output.rfind("The instrument's reply to \"anlz_cal tr2rec 3\" cannot be read", 0), 0u)
         << output;
 
-    InstrSetTimeout(PMeter2_handle, 300);
-    ASSERT_EQ(InstrWrite(PMeter2_handle, "SIM:MUTE ON"), 0);
+    MeterControl("SIM:ANS \"#!garbled\""); // the next reading is no number
     EXPECT_EQ(RunProcedure("CAL_T2250_T2282", "T2264", &output), TX_RESULT_FAIL);
     EXPECT_EQ(
         output.rfind("The bench generator could not be levelled at 1000 MHz: The power meter gave no reading",
@@ -300,8 +344,7 @@ TEST_F(Receiver, ChecksFailOnAMissingReadingOrTrace) {
     EXPECT_EQ(output, "No reply from the instrument to \"Analyzer trace\".");
     Sim("set reply normal Analyzer trace");
 
-    InstrSetTimeout(PMeter2_handle, 300);
-    ASSERT_EQ(InstrWrite(PMeter2_handle, "SIM:MUTE ON"), 0);
+    MeterControl("SIM:ANS \"#!garbled|#!garbled\""); // one reading that is no number a step
     for (const char *step : {"T2300", "T2310"}) {
         SCOPED_TRACE(step);
         ECPCal = 1;

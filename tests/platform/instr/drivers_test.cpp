@@ -142,6 +142,49 @@ TEST_F(BenchDrivers, MalformedAnswersAreReportedNotUsed) {
     EXPECT_DOUBLE_EQ(reading, -20.0);
 }
 
+// SCPI's overrange and not-a-number answers are refused as readings, with a text that names
+// them; the reading keeps its earlier value.
+TEST_F(BenchDrivers, OverrangeAndNotANumberAnswersAreNoReading) {
+    BenchSim::Control(meter, "SIM:ANS \"+9.90000000E+37|-9.9E37|9.91E37\"");
+    BenchSim::Control(counter, "SIM:ANS \"+9.90000000000E+37\"");
+    double reading = 123.0;
+    EXPECT_EQ(hpe4418_measure_Q(meter, 0, 0, 2, &reading), kInstrErrOverrange);
+    EXPECT_EQ(hpe4418_measure_Q(meter, 0, 0, 2, &reading), kInstrErrOverrange);
+    EXPECT_EQ(hpe4418_measure_Q(meter, 0, 0, 2, &reading), kInstrErrInvalid);
+    EXPECT_EQ(reading, 123.0);
+    ASSERT_EQ(hp5313xa_strStpMeas(counter, 0), kInstrOk);
+    EXPECT_EQ(hp5313xa_queryMeas(counter, 5, 2, &reading), kInstrErrOverrange);
+    EXPECT_EQ(reading, 123.0);
+
+    char text[256];
+    hpe4418_error_message(meter, kInstrErrOverrange, text);
+    EXPECT_STREQ(text, "The instrument answered overrange (9.9E37): no valid reading.");
+    hp5313xa_errorMessage(counter, kInstrErrInvalid, text);
+    EXPECT_STREQ(text, "The instrument answered not a number (9.91E37): the measurement is invalid.");
+}
+
+// A setting the instrument refuses (its error queue reports it) comes back as an error whose
+// text names the command and the instrument's answer; the setting did not take effect.
+TEST_F(BenchDrivers, ARefusedSettingIsReportedWithTheInstrumentsAnswer) {
+    ASSERT_EQ(hpESG_SetFrequencyCW(gen, 1e9), kInstrOk);
+    ASSERT_EQ(hpESG_SetPowerOn(gen, 0), kInstrOk);
+    ASSERT_EQ(hpESG_ModulationSetOn(gen, 0), kInstrOk);
+    BenchSim::Control(gen, "SIM:REF \":FREQ\"");
+    EXPECT_EQ(hpESG_SetFrequencyCW(gen, 1.5e9), kInstrErrInstrument);
+    char text[256];
+    hpESG_error_message(gen, kInstrErrInstrument, text);
+    EXPECT_STREQ(
+        text,
+        "The instrument reported an error.\n\":FREQ:CW 1500000000.000 HZ\": -221,\"Settings conflict\"");
+    EXPECT_EQ(hpESG_SetPower(gen, -10.0, 0), kInstrOk); // other settings still go through
+    BenchSim::Control(gen, "SIM:REF \"\"");
+    EXPECT_EQ(hpESG_SetFrequencyCW(gen, 1.5e9), kInstrOk);
+    EXPECT_EQ(
+        sim.Commands("generator"),
+        (std::vector<std::string>{"*RST", ":FREQ:CW 1000000000.000 HZ", ":OUTP:STAT OFF",
+                                  ":OUTP:MOD:STAT OFF", ":POW:AMPL -10 DBM", ":FREQ:CW 1500000000.000 HZ"}));
+}
+
 TEST_F(BenchDrivers, ALateAnswerNeverAnswersALaterQuery) {
     ASSERT_EQ(hpESG_SetPower(gen, -10.0, 0), kInstrOk);
     ASSERT_EQ(hpESG_SetPowerOn(gen, 1), kInstrOk);

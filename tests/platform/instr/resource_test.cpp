@@ -84,6 +84,13 @@ TEST(InstrScpi, ParsesNumbersAndErrorAnswersStrictly) {
         {"0x10", false, 0},
         {"#!garbled", false, 0},
         {"1e999", false, 0},
+        // SCPI's overrange (+/- infinity) and not-a-number values are no reading.
+        {"+9.9E37", false, 0},
+        {"-9.9E37", false, 0},
+        {"9.91E37", false, 0},
+        {"+9.91000000E+37", false, 0},
+        {"1.5E38", false, 0},
+        {"9.89E37", true, 9.89e37},
         {"1,2", false, 0},
     };
     for (const auto &c : numbers) {
@@ -94,6 +101,13 @@ TEST(InstrScpi, ParsesNumbersAndErrorAnswersStrictly) {
             EXPECT_DOUBLE_EQ(v, c.value);
         }
     }
+    // The refusal names its cause.
+    double v = 5.0;
+    EXPECT_EQ(ScpiNumberStatus("+9.90000000E+37", &v), kInstrErrOverrange);
+    EXPECT_EQ(ScpiNumberStatus("-9.9E37", &v), kInstrErrOverrange);
+    EXPECT_EQ(ScpiNumberStatus("9.91E37", &v), kInstrErrInvalid);
+    EXPECT_EQ(ScpiNumberStatus("nan", &v), kInstrErrResponse);
+    EXPECT_EQ(v, 5.0);
     int code = 1;
     EXPECT_TRUE(ParseScpiError("+0,\"No error\"", &code));
     EXPECT_EQ(code, 0);
@@ -105,7 +119,7 @@ TEST(InstrScpi, ParsesNumbersAndErrorAnswersStrictly) {
 
 TEST(InstrStatus, EveryCodeHasAText) {
     char message[256];
-    for (int status = kInstrErrInstrument; status <= kInstrOk; ++status) {
+    for (int status = kInstrErrInvalid; status <= kInstrOk; ++status) {
         ASSERT_NE(InstrStatusText(status), nullptr) << status;
         InstrCopyStatusText(status, message);
         EXPECT_STREQ(message, InstrStatusText(status));
