@@ -122,19 +122,29 @@ template <typename Waiting> void ProcessEventsWhile(Waiting waiting, Clock::time
 // One whole line of the instrument's output, parsed against the armed flags. The parser's size
 // classes count a reply as the instrument sends it: the line, its line end and the prompt
 // that follows.
-void ParseLine(const std::string &line) {
+void ParseLine(const UutLine &line) {
+    if (line.tooLong) {
+        // Longer than any reply: the armed flag's reply cannot be read.
+        if (want_measurement || want_date || want_trace_data || want_anlz_cal) {
+            want_measurement = want_date = want_trace_data = want_anlz_cal = 0;
+            lastReply = line.text + "...";
+            lastFields.clear();
+            lastOutcome = UutReplyOutcome::Unreadable;
+        }
+        return;
+    }
     UutReplyState state = CaptureReplyState();
     std::vector<double> fields;
-    const std::string reply = line + "% ";
+    const std::string reply = line.text + "% ";
     UutReplyOutcome outcome = ParseUutReply(reply.data(), reply.size(), state, &fields);
     StoreReplyState(state);
     if (outcome == UutReplyOutcome::Accepted || outcome == UutReplyOutcome::Unreadable) {
-        lastReply = line;
+        lastReply = line.text;
         lastFields = outcome == UutReplyOutcome::Accepted ? fields : std::vector<double>();
         lastOutcome = outcome;
     }
     if (outcome == UutReplyOutcome::ErrorReply) {
-        NoteErrorReply(line);
+        NoteErrorReply(line.text);
         MessagePopup("Failure", "Error returned from UUT");
     }
 }
@@ -148,9 +158,10 @@ void ReadReply(unsigned int conversation) {
         return;
     }
     buffer[static_cast<size_t>(n)] = '\0';
-    promptsSeen += CountUutPrompts(buffer.data(), static_cast<size_t>(n));
+    const long prompts = lines.Prompts();
     lines.Add(buffer.data(), static_cast<size_t>(n));
-    for (std::string line; lines.NextLine(&line);)
+    promptsSeen += lines.Prompts() - prompts;
+    for (UutLine line; lines.NextLine(&line);)
         ParseLine(line);
 }
 

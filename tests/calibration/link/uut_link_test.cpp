@@ -238,6 +238,25 @@ TEST_F(UutLinkTest, StoreCommandsReadTheInstrumentsAnswer) {
     EXPECT_EQ(store_uut(handle, "rfgen_cal_lvl save", 0.1, &answer), kUutNoReply);
 }
 
+// A reply longer than any the instrument gives is not read: the armed flag's query reports it
+// unreadable at once and stores nothing; the link reads the next reply as usual.
+TEST_F(UutLinkTest, AnOverlongReplyIsUnreadable) {
+    Start();
+    LogIn();
+    std::string trace = "sim::set trace 3000";
+    for (int i = 0; i < 3000; ++i)
+        trace += " -12.345678";
+    testsupport::InstrumentShellCommand(sim->port("shell"), trace);
+    EXPECT_EQ(query_uut(handle, &want_trace_data, "Analyzer trace", kReplyWait), kUutUnreadable);
+    EXPECT_EQ(want_trace_data, 0);
+    EXPECT_EQ(LastUutReply().rfind("3000 -12.345678 ", 0), 0u) << LastUutReply();
+    EXPECT_TRUE(LastUutFields().empty());
+    for (double value : SpecAmpData)
+        ASSERT_EQ(value, -77.0);
+    EXPECT_EQ(query_uut(handle, &want_measurement, "rfgen_cal_lvl 3", kReplyWait), kUutReplyOk);
+    EXPECT_EQ(Meas_index, 3);
+}
+
 TEST_F(UutLinkTest, LateReplyEndsTheShortenedWaitAndMissingReplyIsReported) {
     Start({"--reply-delay", "0.3"});
     LogIn();
