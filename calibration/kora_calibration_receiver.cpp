@@ -293,7 +293,7 @@ void RunReceiverPoint(const ReceiverInput &input, TXTestData *data) {
         return FailStep(data, problem);
     }
     Anlyzer_cal_ant[point.index] = value;
-    (input.ant ? gAntMeasuredFor : gTrMeasuredFor)[point.index] = gUUTNum;
+    MarkMeasured((input.ant ? gAntMeasuredFor : gTrMeasuredFor)[point.index]);
     if (!input.ant)
         gAntMeasuredFor[point.index].clear();
     else if (point.index < kTrPoints)
@@ -312,7 +312,7 @@ void RunReceiverPoint(const ReceiverInput &input, TXTestData *data) {
     if (last) {
         if (!input.ant) {
             hpESG_SetPowerOn(gen_handle2, 0);
-            std::snprintf(UUT, sizeof UUT, "%s", gUUTNum);
+            std::snprintf(UUT, sizeof UUT, "%.*s", static_cast<int>(sizeof UUT - 1), gUUTNum);
         }
         if (std::string problem = WriteReceiverFile(input); !problem.empty())
             return FailStep(data, std::string(text) + "\n" + problem);
