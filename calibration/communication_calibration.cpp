@@ -370,6 +370,10 @@ bool AwaitUutAnswers(double seconds) {
     return promptsSeen >= linesSent;
 }
 
+bool AwaitUutStepAnswers(double seconds) {
+    return linesSent < stepFirstLine || AwaitUutAnswers(seconds);
+}
+
 bool UutStepRefusal(UutRefusal *refusal) {
     if (stepRefusals.empty())
         return false;

@@ -104,6 +104,9 @@ void BeginUutStep();
 // Processes events until the instrument has answered every line sent, at most `seconds`;
 // true when it has.
 bool AwaitUutAnswers(double seconds);
+// The same for a step: at once true when it sent no line, otherwise AwaitUutAnswers (the
+// answers to its lines come after those to the lines before).
+bool AwaitUutStepAnswers(double seconds);
 // The first error reply to a line sent since BeginUutStep; false when there is none.
 bool UutStepRefusal(UutRefusal *refusal);
 // The oldest line sent that the instrument has not answered yet ("" when none).

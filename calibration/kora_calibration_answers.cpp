@@ -36,7 +36,7 @@ void BeginStepAnswers() {
 bool EndStepAnswers(TXTestData *data) {
     // A passing step rests on the instrument having taken every line it sent.
     if (data && data->result == TX_RESULT_PASS)
-        AwaitUutAnswers(kUutStoreAnswerLimit);
+        AwaitUutStepAnswers(kUutStoreAnswerLimit);
     UutRefusal refusal;
     const bool refused = UutStepRefusal(&refusal);
     if (refused) {
