@@ -13,9 +13,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 unsigned int handle = 0;
@@ -40,10 +42,20 @@ UutLineAssembler lines;         // what the instrument sent, made into lines
 std::string lastReply;          // text of the last reply an armed flag took (or the start of one)
 std::vector<double> lastFields; // the numbers the parse read from it
 UutReplyOutcome lastOutcome = UutReplyOutcome::Ignored;
-long linesSent = 0;    // command lines written to the instrument
-long promptsSeen = 0;  // prompts ("% ") it answered with, one per line it executed
-long errorReplies = 0; // error replies ("Error: ...") it answered with
-std::string lastErrorReply;
+// The instrument executes the lines in the order sent and ends the answer to each with its
+// prompt, so the k-th prompt ends the answer to the k-th line, and an error reply belongs to
+// the line after the last prompt before it. Lines are counted from 1 in a conversation.
+long linesSent = 0;   // command lines written to the instrument
+long promptsSeen = 0; // prompts ("% ") it answered with, one per line it executed
+long promptBase = 0;  // prompts of the log-in beyond one per line (a banner's), not counted
+// The lines not yet answered, oldest first, for naming the line an error reply refuses.
+std::deque<std::pair<long, std::string>> unanswered;
+constexpr size_t kUnansweredKept = 1024;
+UutRefusal lastRefusal; // the latest error reply, and its line
+long lastRefusalLine = 0;
+long stepFirstLine = 1;               // first line sent by the running step
+std::vector<UutRefusal> stepRefusals; // error replies to its lines (the first few)
+constexpr size_t kStepRefusalsKept = 8;
 
 constexpr unsigned int kNoConversation = ~0u;
 constexpr unsigned int kWriteTimeoutMs = 10000;
@@ -94,13 +106,31 @@ void StoreReplyState(const UutReplyState &s) {
     error_return = s.error_return;
 }
 
-// Keeps an error reply for the command that awaits its answer: its line from "Error:" on.
-void NoteErrorReply(std::string_view reply) {
+// The text of the line with the given number, if it is still unanswered.
+std::string UnansweredLine(long number) {
+    for (const auto &[line, text] : unanswered)
+        if (line == number)
+            return text;
+    return {};
+}
+
+// Keeps an error reply, its line from "Error:" on, for the line it answers.
+void NoteErrorReply(std::string_view reply, long line) {
     size_t start = reply.find("Error:");
     start = start == std::string_view::npos ? 0 : start;
     size_t end = reply.find_first_of("\r\n", start);
-    lastErrorReply = std::string(reply.substr(start, end == std::string_view::npos ? end : end - start));
-    ++errorReplies;
+    lastRefusal.reply = std::string(reply.substr(start, end == std::string_view::npos ? end : end - start));
+    lastRefusal.command = UnansweredLine(line);
+    lastRefusalLine = line;
+    if (line >= stepFirstLine && stepRefusals.size() < kStepRefusalsKept)
+        stepRefusals.push_back(lastRefusal);
+}
+
+// The prompts counted so far: the lines they answer are answered.
+void NotePrompts(long prompts) {
+    promptsSeen = prompts - promptBase;
+    while (!unanswered.empty() && unanswered.front().first <= promptsSeen)
+        unanswered.pop_front();
 }
 
 using Clock = std::chrono::steady_clock;
@@ -122,19 +152,29 @@ template <typename Waiting> void ProcessEventsWhile(Waiting waiting, Clock::time
 // One whole line of the instrument's output, parsed against the armed flags. The parser's size
 // classes count a reply as the instrument sends it: the line, its line end and the prompt
 // that follows.
-void ParseLine(const std::string &line) {
+void ParseLine(const UutLine &line) {
+    if (line.tooLong) {
+        // Longer than any reply: the armed flag's reply cannot be read.
+        if (want_measurement || want_date || want_trace_data || want_anlz_cal) {
+            want_measurement = want_date = want_trace_data = want_anlz_cal = 0;
+            lastReply = line.text + "...";
+            lastFields.clear();
+            lastOutcome = UutReplyOutcome::Unreadable;
+        }
+        return;
+    }
     UutReplyState state = CaptureReplyState();
     std::vector<double> fields;
-    const std::string reply = line + "% ";
+    const std::string reply = line.text + "% ";
     UutReplyOutcome outcome = ParseUutReply(reply.data(), reply.size(), state, &fields);
     StoreReplyState(state);
     if (outcome == UutReplyOutcome::Accepted || outcome == UutReplyOutcome::Unreadable) {
-        lastReply = line;
+        lastReply = line.text;
         lastFields = outcome == UutReplyOutcome::Accepted ? fields : std::vector<double>();
         lastOutcome = outcome;
     }
     if (outcome == UutReplyOutcome::ErrorReply) {
-        NoteErrorReply(line);
+        NoteErrorReply(line.text, line.promptsBefore - promptBase + 1);
         MessagePopup("Failure", "Error returned from UUT");
     }
 }
@@ -148,10 +188,10 @@ void ReadReply(unsigned int conversation) {
         return;
     }
     buffer[static_cast<size_t>(n)] = '\0';
-    promptsSeen += CountUutPrompts(buffer.data(), static_cast<size_t>(n));
     lines.Add(buffer.data(), static_cast<size_t>(n));
-    for (std::string line; lines.NextLine(&line);)
+    for (UutLine line; lines.NextLine(&line);)
         ParseLine(line);
+    NotePrompts(lines.Prompts());
 }
 
 // Sends one line and waits the given seconds, then lets replies be parsed. -1 when the line
@@ -189,7 +229,11 @@ int transmit_uut(unsigned int conversation, const char *text) {
         ShowWriteError(conversation);
         return -1;
     }
-    linesSent += static_cast<long>(std::count(line.begin(), line.end(), '\n'));
+    for (size_t start = 0, end; (end = line.find('\n', start)) != std::string::npos; start = end + 1) {
+        unanswered.emplace_back(++linesSent, line.substr(start, end - start));
+        if (unanswered.size() > kUnansweredKept)
+            unanswered.pop_front();
+    }
     return 0;
 }
 
@@ -210,13 +254,20 @@ int noecho2(unsigned int conversation) {
 }
 
 int init_comm(unsigned int conversation) {
-    linesSent = promptsSeen = 0; // a new conversation: nothing of an earlier one is awaited
+    // A new conversation: nothing of an earlier one is awaited.
+    linesSent = promptsSeen = promptBase = lastRefusalLine = 0;
+    stepFirstLine = 1;
+    unanswered.clear();
+    stepRefusals.clear();
     lines.Reset();
     if (SendAndSettle(conversation, "Master\n", 1.0) != 0 || SendAndSettle(conversation, "\n", 1.0) != 0 ||
         SendAndSettle(conversation, "\n", 1.0) != 0)
         return -1;
     Delay(10.0);
     ProcessSystemEvents();
+    // The log-in is answered by now; prompts beyond one a line (a banner's) are not answers.
+    promptBase = std::max(0L, lines.Prompts() - linesSent);
+    NotePrompts(lines.Prompts());
     return 0;
 }
 
@@ -308,25 +359,59 @@ int query_uut(unsigned int conversation, int *flag, const char *command, double 
     return kUutCutShort;
 }
 
+void BeginUutStep() {
+    stepFirstLine = linesSent + 1;
+    stepRefusals.clear();
+}
+
+bool AwaitUutAnswers(double seconds) {
+    ProcessSystemEvents();
+    ProcessEventsWhile([] { return promptsSeen < linesSent; }, After(Clock::now(), seconds));
+    return promptsSeen >= linesSent;
+}
+
+bool AwaitUutStepAnswers(double seconds) {
+    return linesSent < stepFirstLine || AwaitUutAnswers(seconds);
+}
+
+bool UutStepRefusal(UutRefusal *refusal) {
+    if (stepRefusals.empty())
+        return false;
+    if (refusal)
+        *refusal = stepRefusals.front();
+    return true;
+}
+
+std::string OldestUnansweredLine() {
+    return unanswered.empty() ? std::string() : unanswered.front().second;
+}
+
 int store_uut(unsigned int conversation, const char *command, double waitSeconds, std::string *answer) {
     const double limit = std::max(waitSeconds, kUutStoreAnswerLimit);
-    ProcessSystemEvents();
-    ProcessEventsWhile([] { return promptsSeen < linesSent; }, After(Clock::now(), limit));
-    promptsSeen = std::max(promptsSeen, linesSent); // answers not come by now are lost
-    const long prompts = promptsSeen;
-    const long errors = errorReplies;
+    // The answers to the lines already sent come first. A store is not sent after a line of the
+    // step was refused, nor while an earlier line is unanswered: that line's late answer could
+    // not be told apart from the store's own.
+    const bool answered = AwaitUutAnswers(limit);
+    if (!stepRefusals.empty()) {
+        if (answer)
+            *answer = stepRefusals.front().reply;
+        return kUutRefused;
+    }
+    if (!answered)
+        return kUutNoReply;
     if (transmit_uut(conversation, command) != 0)
         return kUutSendFailed;
+    const long own = linesSent;
     const auto sent = Clock::now();
     ProcessSystemEvents();
     Delay(waitSeconds);
     ProcessSystemEvents();
     // The prompt that ends the answer, or an error reply before it.
-    ProcessEventsWhile([&] { return promptsSeen <= prompts && errorReplies == errors; }, After(sent, limit));
-    if (errorReplies != errors) {
+    ProcessEventsWhile([&] { return promptsSeen < own && lastRefusalLine != own; }, After(sent, limit));
+    if (lastRefusalLine == own) {
         if (answer)
-            *answer = lastErrorReply;
+            *answer = lastRefusal.reply;
         return kUutRefused;
     }
-    return promptsSeen > prompts ? kUutReplyOk : kUutNoReply;
+    return promptsSeen >= own ? kUutReplyOk : kUutNoReply;
 }

@@ -90,14 +90,36 @@ int await_reply_uut(int *flag, double waitSeconds);
 // Longest wait (unscaled seconds) for the instrument's answer to a command that stores a
 // calibration, counted from the send.
 constexpr double kUutStoreAnswerLimit = 5.0;
+
+// The instrument executes the lines in the order sent and ends its answer to each with its
+// prompt; a line it refuses is answered with an error reply ("Error: ...") before that prompt.
+// So each answer is matched to its own line by counting.
+struct UutRefusal {
+    std::string command; // the line refused ("" when no longer known)
+    std::string reply;   // the error reply, from "Error:" to its line end
+};
+// Starts the account of a step: error replies to the lines sent from now on are the step's.
+// (Log-in starts one too.)
+void BeginUutStep();
+// Processes events until the instrument has answered every line sent, at most `seconds`;
+// true when it has.
+bool AwaitUutAnswers(double seconds);
+// The same for a step: at once true when it sent no line, otherwise AwaitUutAnswers (the
+// answers to its lines come after those to the lines before).
+bool AwaitUutStepAnswers(double seconds);
+// The first error reply to a line sent since BeginUutStep; false when there is none.
+bool UutStepRefusal(UutRefusal *refusal);
+// The oldest line sent that the instrument has not answered yet ("" when none).
+std::string OldestUnansweredLine();
 // Sends a command that stores calibration data in the instrument and reads the instrument's
-// answer to it: the instrument ends the answer to every line it executed with its prompt, and
-// a line it refuses is answered with an error reply ("Error: ...") before that prompt. Earlier
-// lines' answers are awaited first (within the same limit), so that the answer read is this
-// command's own. Waits waitSeconds after the send, and for the answer until
-// kUutStoreAnswerLimit seconds (or waitSeconds, if longer) after it. kUutReplyOk when the
-// instrument took the command; kUutRefused with the error reply in *answer; kUutNoReply when
-// it did not answer; kUutSendFailed.
+// answer to it. The answers to the lines sent before are awaited first (within the same limit):
+// while one of them is missing, its late answer could not be told from the store's own, so
+// the store is not sent and kUutNoReply is returned; after an error reply to a line of the
+// running step the store is not sent either (kUutRefused with that reply in *answer). Waits
+// waitSeconds after the send, and for the answer until kUutStoreAnswerLimit seconds (or
+// waitSeconds, if longer) after it. kUutReplyOk when the instrument took the command;
+// kUutRefused with the error reply in *answer; kUutNoReply when it did not answer;
+// kUutSendFailed.
 int store_uut(unsigned int handle, const char *command, double waitSeconds, std::string *answer);
 // Text of the last reply that an armed flag took (after kUutCutShort: the part that came),
 // for the messages that quote it.

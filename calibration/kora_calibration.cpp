@@ -1,5 +1,6 @@
 // Module "KORA Calibration": its program-wide state and its table of functions bound by name.
 #include "kora_calibration.h"
+#include "kora_calibration_internal.h"
 #include "kora_reference.h"
 #include "kora_sensor_offsets.h"
 #include "station_files.h"
@@ -24,6 +25,25 @@ bool IsSpecialOperator() {
     return !badge.empty() && badge == gCurrOperator;
 }
 
+namespace {
+
+// Each function bound by name runs inside the account of the instrument's answers to the
+// lines it sends: a command the instrument refuses fails it.
+template <void (*Step)(TXTestData *, TXTestError *)> void AnsweredStep(TXTestData *data, TXTestError *error) {
+    BeginStepAnswers();
+    Step(data, error);
+    EndStepAnswers(data);
+}
+
+template <int (*Function)(char *, TXTestData *, TXTestError *)>
+int AnsweredPrePost(char *parameters, TXTestData *data, TXTestError *error) {
+    BeginStepAnswers();
+    const int ok = Function(parameters, data, error);
+    return EndStepAnswers(ok ? data : nullptr) ? ok : 0;
+}
+
+} // namespace
+
 void RegisterKoraCalibrationModule() {
     auto test = [](void (*function)(TXTestData *, TXTestError *)) {
         return reinterpret_cast<void (*)()>(function);
@@ -32,25 +52,25 @@ void RegisterKoraCalibrationModule() {
         return reinterpret_cast<void (*)()>(function);
     };
     const BuiltinFunction functions[] = {
-        {"Network_Connect", kModuleFormTest, test(&Network_Connect)},
-        {"CAL_Warm_Up", kModuleFormTest, test(&CAL_Warm_Up)},
-        {"CAL_T1300_T1330", kModuleFormTest, test(&CAL_T1300_T1330)},
-        {"reload_cals", kModuleFormPrePost, prePost(&reload_cals)},
-        {"CAL_Sensor_Offset", kModuleFormTest, test(&CAL_Sensor_Offset)},
-        {"CAL_T2400", kModuleFormTest, test(&CAL_T2400)},
-        {"CAL_T1299", kModuleFormTest, test(&CAL_T1299)},
-        {"CAL_T1335_T1451", kModuleFormTest, test(&CAL_T1335_T1451)},
-        {"CAL_T1460_T1576", kModuleFormTest, test(&CAL_T1460_T1576)},
-        {"CAL_T1580_T1698", kModuleFormTest, test(&CAL_T1580_T1698)},
-        {"CAL_T1700_T1818", kModuleFormTest, test(&CAL_T1700_T1818)},
-        {"CAL_T1820_T1938", kModuleFormTest, test(&CAL_T1820_T1938)},
-        {"CAL_T2000_T2116", kModuleFormTest, test(&CAL_T2000_T2116)},
-        {"IF_Gain_Cal", kModuleFormTest, test(&IF_Gain_Cal)},
-        {"SA_Normalize", kModuleFormTest, test(&SA_Normalize)},
-        {"CAL_T2120_T2145", kModuleFormTest, test(&CAL_T2120_T2145)},
-        {"CAL_T2175_T2239", kModuleFormTest, test(&CAL_T2175_T2239)},
-        {"CAL_T2250_T2282", kModuleFormTest, test(&CAL_T2250_T2282)},
-        {"CAL_T2300", kModuleFormTest, test(&CAL_T2300)},
+        {"Network_Connect", kModuleFormTest, test(&AnsweredStep<&Network_Connect>)},
+        {"CAL_Warm_Up", kModuleFormTest, test(&AnsweredStep<&CAL_Warm_Up>)},
+        {"CAL_T1300_T1330", kModuleFormTest, test(&AnsweredStep<&CAL_T1300_T1330>)},
+        {"reload_cals", kModuleFormPrePost, prePost(&AnsweredPrePost<&reload_cals>)},
+        {"CAL_Sensor_Offset", kModuleFormTest, test(&AnsweredStep<&CAL_Sensor_Offset>)},
+        {"CAL_T2400", kModuleFormTest, test(&AnsweredStep<&CAL_T2400>)},
+        {"CAL_T1299", kModuleFormTest, test(&AnsweredStep<&CAL_T1299>)},
+        {"CAL_T1335_T1451", kModuleFormTest, test(&AnsweredStep<&CAL_T1335_T1451>)},
+        {"CAL_T1460_T1576", kModuleFormTest, test(&AnsweredStep<&CAL_T1460_T1576>)},
+        {"CAL_T1580_T1698", kModuleFormTest, test(&AnsweredStep<&CAL_T1580_T1698>)},
+        {"CAL_T1700_T1818", kModuleFormTest, test(&AnsweredStep<&CAL_T1700_T1818>)},
+        {"CAL_T1820_T1938", kModuleFormTest, test(&AnsweredStep<&CAL_T1820_T1938>)},
+        {"CAL_T2000_T2116", kModuleFormTest, test(&AnsweredStep<&CAL_T2000_T2116>)},
+        {"IF_Gain_Cal", kModuleFormTest, test(&AnsweredStep<&IF_Gain_Cal>)},
+        {"SA_Normalize", kModuleFormTest, test(&AnsweredStep<&SA_Normalize>)},
+        {"CAL_T2120_T2145", kModuleFormTest, test(&AnsweredStep<&CAL_T2120_T2145>)},
+        {"CAL_T2175_T2239", kModuleFormTest, test(&AnsweredStep<&CAL_T2175_T2239>)},
+        {"CAL_T2250_T2282", kModuleFormTest, test(&AnsweredStep<&CAL_T2250_T2282>)},
+        {"CAL_T2300", kModuleFormTest, test(&AnsweredStep<&CAL_T2300>)},
     };
     RegisterBuiltinModule("KORA Calibration", functions, static_cast<int>(std::size(functions)));
 

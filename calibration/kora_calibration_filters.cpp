@@ -117,7 +117,7 @@ std::string CentreFilter(int filter, const FilterRow &row) {
             return error;
     }
     Fin_freq_adj[filter - 1] = correction;
-    gCentredFor[filter - 1] = gUUTNum;
+    MarkMeasured(gCentredFor[filter - 1]);
     return {};
 }
 

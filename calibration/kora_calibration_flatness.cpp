@@ -139,7 +139,7 @@ void RunFlatnessStep(int m, TXTestData *data) {
     if (ownPoint >= 0 && ownPoint <= 2)
         reading += PowerCal_temp[ownPoint];
     gReadings[m][k] = reading;
-    gMeasuredFor[m][k] = gUUTNum;
+    MarkMeasured(gMeasuredFor[m][k]);
 
     bool inside = reading >= member.lo - kReadingEpsilon && reading <= member.hi + kReadingEpsilon;
     data->result = inside ? TX_RESULT_PASS : TX_RESULT_FAIL;

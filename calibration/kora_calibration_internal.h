@@ -1,6 +1,7 @@
 // Helpers shared by the procedures of module "KORA Calibration".
 #pragma once
 
+#include "communication_calibration.h"
 #include "testexec.h"
 
 #include <functional>
@@ -49,6 +50,18 @@ bool SendCommands(const std::vector<std::string> &commands, std::string *error);
 // the instrument's answer; false, with a message naming the command (and the instrument's
 // error reply) in *error, when it did not go out, was refused or was not answered.
 bool StoreCommand(const std::string &command, double seconds, std::string *error);
+
+// The account of the instrument's answers over one step. BeginStepAnswers starts it; after
+// the step's function, EndStepAnswers awaits the answers to the lines a passing step sent and,
+// when the instrument refused a line the step sent, fails the step with the refusal (before
+// the step's own text), unmarks what the step marked measured and puts warm_up_done back;
+// false then. (Stores made during the step are refused by the link after such a refusal.)
+void BeginStepAnswers();
+bool EndStepAnswers(TXTestData *data);
+// The message of a command the instrument refused, with its error reply.
+std::string RefusedMessage(const UutRefusal &refusal);
+// Marks a value as measured on the unit under calibration (gUUTNum) by the running step.
+void MarkMeasured(std::string &measuredFor);
 
 // Calibration values live for the whole program; each remembers the serial number of the unit
 // it was measured on ("" before it is measured), so that only the unit's own values are sent

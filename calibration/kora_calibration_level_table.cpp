@@ -40,7 +40,7 @@ std::string gPointMeasuredFor[kLevelPoints];
 void StorePoint(int point, int dac, double level) {
     Level_cal_DAC[point] = dac;
     Level_cal_values[point] = level;
-    gPointMeasuredFor[point] = gUUTNum;
+    MarkMeasured(gPointMeasuredFor[point]);
 }
 
 struct SearchSteps {

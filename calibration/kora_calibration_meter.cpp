@@ -73,12 +73,21 @@ bool StoreCommand(const std::string &command, double seconds, std::string *error
     case kUutSendFailed:
         *error = NotSentMessage(command);
         break;
-    case kUutRefused:
-        *error = "The instrument refused \"" + command + "\": \"" + answer + "\".";
+    case kUutRefused: {
+        // This store, or (then the store was not sent) an earlier line of the step.
+        UutRefusal refusal{command, answer};
+        UutStepRefusal(&refusal);
+        *error = RefusedMessage(refusal);
         break;
-    default:
-        *error = NoReplyMessage(command);
+    }
+    default: {
+        // This store, or (then the store was not sent) an earlier line still unanswered.
+        const std::string unanswered = OldestUnansweredLine();
+        *error = unanswered.empty() || unanswered == command
+                     ? NoReplyMessage(command)
+                     : NoReplyMessage(unanswered) + " \"" + command + "\" was not sent.";
         break;
+    }
     }
     return false;
 }

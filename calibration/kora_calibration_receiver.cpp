@@ -292,7 +292,11 @@ void RunReceiverPoint(const ReceiverInput &input, TXTestData *data) {
     // whose correction did not converge is not saved by the input's last step.
     const bool inside = reading >= window.lo - kReadingEpsilon && reading <= window.hi + kReadingEpsilon;
     Anlyzer_cal_ant[point.index] = value;
-    (input.ant ? gAntMeasuredFor : gTrMeasuredFor)[point.index] = inside ? gUUTNum : "";
+    std::string &measuredFor = (input.ant ? gAntMeasuredFor : gTrMeasuredFor)[point.index];
+    if (inside)
+        MarkMeasured(measuredFor);
+    else
+        measuredFor.clear();
     if (!input.ant)
         gAntMeasuredFor[point.index].clear();
     else if (point.index < kTrPoints)
@@ -311,7 +315,7 @@ void RunReceiverPoint(const ReceiverInput &input, TXTestData *data) {
         if (!input.ant) {
             if (!SetGeneratorOutput(false, &error))
                 return FailStep(data, std::string(text) + "\n" + error);
-            std::snprintf(UUT, sizeof UUT, "%s", gUUTNum);
+            std::snprintf(UUT, sizeof UUT, "%.*s", static_cast<int>(sizeof UUT - 1), gUUTNum);
         }
         if (std::string problem = WriteReceiverFile(input); !problem.empty())
             return FailStep(data, std::string(text) + "\n" + problem);

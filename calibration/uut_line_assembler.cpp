@@ -1,20 +1,63 @@
 #include "uut_line_assembler.h"
 
-#include <algorithm>
+#include <cstring>
 
 namespace {
 
 constexpr unsigned char kIac = 255, kSb = 250, kSe = 240, kWill = 251, kDont = 254;
-constexpr const char *kPromptText = "% ";
 constexpr const char *kNoLineText = "% \r\t";
 
 } // namespace
 
+void UutLineAssembler::EndLine(bool tooLong) {
+    UutLine line;
+    line.text = tooLong ? text_.substr(0, kUutLineQuoted) : text_;
+    line.promptsBefore = lineStartPrompts_;
+    line.tooLong = tooLong;
+    ready_.push_back(std::move(line));
+    text_.clear();
+    hasText_ = false;
+}
+
+void UutLineAssembler::Append(char byte) {
+    if (atLineStart_)
+        lineStartPrompts_ = prompts_;
+    atLineStart_ = false;
+    text_ += byte;
+    if (std::strchr(kNoLineText, byte) == nullptr)
+        hasText_ = true;
+    if (byte == '\n') {
+        EndLine(false);
+        atLineStart_ = true;
+    } else if (text_.size() >= kUutLineMax) {
+        EndLine(true);
+        dropping_ = true;
+    }
+}
+
 void UutLineAssembler::Take(char byte) {
-    if (!dropping_)
-        text_ += byte;
-    else if (byte == '\n')
-        dropping_ = false;
+    if (dropping_) {
+        if (byte == '\n') {
+            dropping_ = false;
+            atLineStart_ = true;
+        }
+        return;
+    }
+    if (percentPending_) {
+        percentPending_ = false;
+        if (byte == ' ') {
+            ++prompts_;
+            return;
+        }
+        Append('%');
+        Take(byte);
+        return;
+    }
+    if (atLineStart_ && byte == '%') {
+        percentPending_ = true;
+        return;
+    }
+    Append(byte);
 }
 
 void UutLineAssembler::Add(const char *bytes, size_t n) {
@@ -48,34 +91,37 @@ void UutLineAssembler::Add(const char *bytes, size_t n) {
     }
 }
 
-bool UutLineAssembler::NextLine(std::string *line) {
-    const size_t end = text_.find('\n');
-    if (end == std::string::npos)
+bool UutLineAssembler::NextLine(UutLine *line) {
+    if (ready_.empty())
         return false;
-    const size_t start = std::min(text_.find_first_not_of(kPromptText), end);
-    line->assign(text_, start, end + 1 - start);
-    text_.erase(0, end + 1);
+    *line = std::move(ready_.front());
+    ready_.pop_front();
     return true;
 }
 
 bool UutLineAssembler::HasPartial() const {
-    return text_.find_first_not_of(kNoLineText) != std::string::npos;
+    return hasText_;
 }
 
 std::string UutLineAssembler::Partial() const {
-    const size_t start = text_.find_first_not_of(kPromptText);
-    return start == std::string::npos ? std::string() : text_.substr(start);
+    return text_;
 }
 
 void UutLineAssembler::DropPartial() {
     if (!HasPartial())
         return;
     text_.clear();
+    hasText_ = false;
     dropping_ = true;
 }
 
 void UutLineAssembler::Reset() {
     text_.clear();
+    ready_.clear();
     telnet_ = Telnet::Text;
+    atLineStart_ = true;
+    percentPending_ = false;
+    hasText_ = false;
     dropping_ = false;
+    prompts_ = lineStartPrompts_ = 0;
 }

@@ -222,14 +222,6 @@ UutReplyOutcome ParseUutReply(const char *bytes, size_t n, UutReplyState &s, std
     return UutReplyOutcome::Accepted;
 }
 
-long CountUutPrompts(const char *bytes, size_t n) {
-    long prompts = 0;
-    for (size_t i = 0; i < n; ++i)
-        if (bytes[i] == '%' && (i + 1 == n || bytes[i + 1] == ' '))
-            ++prompts;
-    return prompts;
-}
-
 std::string InternalSerialText(int internal, bool legacy) {
     return (legacy ? "M" : "") + std::to_string(internal);
 }

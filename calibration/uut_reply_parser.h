@@ -42,10 +42,6 @@ enum class UutReplyOutcome {
 UutReplyOutcome ParseUutReply(const char *bytes, size_t n, UutReplyState &state,
                               std::vector<double> *fields = nullptr);
 
-// Prompts ("% ") in one read of n bytes from the link: a percent sign followed by a blank or
-// ending the read. The instrument answers every line it has executed with one.
-long CountUutPrompts(const char *bytes, size_t n);
-
 // The internal serial number as the station shows it and compares it with the unit's: the
 // number, after an "M" in the older build.
 std::string InternalSerialText(int internal, bool legacy);

@@ -89,6 +89,7 @@ Test controls, commands of the shell that no real instrument has:
                                     their fields by a tab, a line end (CR LF) or a blank
   sim::set split_gap <s>            seconds between the two pieces of a split reply
                                     (SPLIT_DELAY until set)
+  sim::set late_delay <s>           seconds a late answer is held back (LATE_DELAY until set)
   sim::get level_error <GEN|TR> <att> <MHz>, rx_error <ANT|TR> <MHz>,
            receiver_table <ANT|TR> <index>, flatness <TR|GEN> <dB0|dB10|dB20> <line>,
            filter_centre <n>, bw_sw <n>, normalized, ifgain_done,
@@ -231,6 +232,7 @@ class Instrument:
         self.field_swaps = []  # (words, field index, text): the next output's field replaced
         self.separators = []  # (words, separator) of outputs
         self.split_gap = SPLIT_DELAY
+        self.late_delay = LATE_DELAY
         self.gen_output = gen_output
         self.gen_frequency = gen_frequency
         self.tcxo_error = tcxo_error
@@ -693,7 +695,7 @@ class Instrument:
         if len(args) != 2:
             raise wrong_args("sim::set name value")
         name, value = args
-        if name in ("level_offset", "rx_offset", "selfcal_step", "ifgain_state", "ifgain"):
+        if name in ("level_offset", "rx_offset", "selfcal_step", "ifgain_state", "ifgain", "late_delay"):
             setattr(self, "ifgain_state" if name == "ifgain" else name, to_float(value))
         elif name in ("filter_stuck", "selfcal_end"):
             setattr(self, name, to_int(value))
@@ -840,7 +842,7 @@ class Session:
         except ShellError as error:
             result = f"Error: {error}"
         if mode == "late":
-            time.sleep(LATE_DELAY)
+            time.sleep(self.server.instrument.late_delay)
         if mode == "silent":
             if out:
                 self.send(bytes(out))

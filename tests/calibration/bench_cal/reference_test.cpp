@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <gtest/gtest.h>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -327,6 +328,19 @@ TEST_F(Reference, TheClockIsSetToThePcsLocalTime) {
         if (line.rfind("HW_control::Set_clock", 0) == 0)
             sent = line;
     EXPECT_TRUE(sent == before || sent == after) << sent;
+
+    // A clock the instrument refuses to set fails the step with the command and its answer.
+    testsupport::InstrumentShellCommand(uut_->port("shell"), "sim::set reply refuse HW_control::Set_clock");
+    PopupResponder popups;
+    popups.Ok();
+    run = RunStep("CAL_T1299");
+    EXPECT_EQ(run.result, TX_RESULT_FAIL);
+    EXPECT_TRUE(
+        std::regex_match(run.output, std::regex(R"(The instrument refused "HW_control::Set_clock )"
+                                                R"("\d\d:\d\d \d\d/\d\d/\d{4}"": )"
+                                                R"("Error: calibration memory is write-protected"\.)")))
+        << run.output;
+    EXPECT_EQ(popups.Last().text, "Error returned from UUT");
 }
 
 } // namespace

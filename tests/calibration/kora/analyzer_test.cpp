@@ -292,6 +292,30 @@ TEST_F(Analyzer, FiltersAreCentredAndSaved) {
         << output;
 }
 
+// A filter whose bandwidth the instrument refuses would be "centred" on the previous filter's
+// trace: its step fails naming the command and the instrument's answer, and the last step
+// saves nothing, naming the filter not centred on this unit.
+TEST_F(Analyzer, ARefusedBandwidthFailsItsFilterAndNothingIsSaved) {
+    int seq = FilterSequence();
+    PopupResponder popups;
+    popups.Ok().Ok().Ok();
+    std::string output;
+    EXPECT_EQ(RunStep(seq, 1, &output), TX_RESULT_PASS) << output;
+    WhileRefusing("Analyzer resolutionbandwidth 3000HZ",
+                  [&] { EXPECT_EQ(RunStep(seq, 2, &output), TX_RESULT_FAIL); });
+    EXPECT_EQ(output.rfind("The instrument refused \"Analyzer resolutionbandwidth 3000HZ\": "
+                           "\"Error: calibration memory is write-protected\".",
+                           0),
+              0u)
+        << output;
+    for (int n = 3; n <= 5; ++n)
+        EXPECT_EQ(RunStep(seq, n, &output), TX_RESULT_PASS) << n << ": " << output;
+    const size_t before = Wire().size();
+    EXPECT_EQ(RunStep(seq, 6, &output), TX_RESULT_FAIL);
+    EXPECT_EQ(output, "The filter offsets were not saved: filters not centred on serial number 1234567: 2.");
+    EXPECT_TRUE(Starting(WireSince(before), "anlz_cal save").empty());
+}
+
 // Filter 2 centred on one unit, then a unit whose filter 2 does not centre: its last step
 // sends no offset and saves nothing, naming the filter not centred on it.
 TEST_F(Analyzer, OffsetsOfAnotherUnitAreNotSaved) {

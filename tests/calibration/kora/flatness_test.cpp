@@ -157,6 +157,24 @@ TEST_F(Flatness, TableWrittenIsThePortsErrorAndCorrectsItsOutput) {
               std::string::npos)
         << output;
     EXPECT_FALSE(std::filesystem::exists(ResultTree() + "GEN GEN/GEN_10_1234567.txt"));
+
+    // A frequency the instrument refuses to set fails its point's step, naming the command and
+    // the instrument's answer, though the level read at the earlier frequency lay in the
+    // window; that point is then not measured on this unit, so the last step loads nothing.
+    WhileRefusing("gencal_freq 2650", [&] { EXPECT_EQ(RunStep(seq, 58, &output), TX_RESULT_FAIL); });
+    EXPECT_EQ(output.rfind("The instrument refused \"gencal_freq 2650\": "
+                           "\"Error: calibration memory is write-protected\".\n",
+                           0),
+              0u)
+        << output;
+    before = Wire().size();
+    EXPECT_EQ(RunStep(seq, kFlatnessPoints, &output), TX_RESULT_FAIL);
+    EXPECT_NE(output.find("The flatness table was not loaded: points not measured on serial number "
+                          "1234567: 2650 MHz."),
+              std::string::npos)
+        << output;
+    EXPECT_TRUE(Starting(WireSince(before), "rfgen_cal ").empty());
+    EXPECT_FALSE(std::filesystem::exists(ResultTree() + "GEN GEN/GEN_10_1234567.txt"));
 }
 
 struct MemberCase {

@@ -14,6 +14,7 @@
 #include "settings/settings.h"
 #include "ui/ui_testing.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -268,6 +269,33 @@ TEST_F(Receiver, ARefusedTableValueFailsThePoint) {
             << output;
         EXPECT_EQ(Anlyzer_cal_ant[c.index], 7.25);
     }
+}
+
+// A set-up command the instrument refuses fails the step that sent it, naming the command and
+// the instrument's answer, though the step measured within its limits at the earlier setting;
+// a point so measured is not sent to the instrument.
+TEST_F(Receiver, ARefusedSetUpCommandFailsItsStep) {
+    EXPECT_EQ(RunProcedure("CAL_T2175_T2239", "T2193"), TX_RESULT_PASS); // the ANT point at 500 MHz
+    const size_t before = Wire().size();
+    std::string output;
+    WhileRefusing("Receiver freq",
+                  [&] { EXPECT_EQ(RunProcedure("CAL_T2175_T2239", "T2193", &output), TX_RESULT_FAIL); });
+    EXPECT_EQ(output.rfind("The instrument refused \"Receiver freq 500.00\": "
+                           "\"Error: calibration memory is write-protected\".",
+                           0),
+              0u)
+        << output;
+    for (const std::string &line : Starting(WireSince(before), "anlz_cal ant2rec "))
+        EXPECT_LT(std::count(line.begin(), line.end(), ' '), 3) << line; // queries only
+
+    ECPCal = 1;
+    WhileRefusing("Analyzer resolutionbandwidth 300000 ",
+                  [&] { EXPECT_EQ(RunProcedure("CAL_T2300", "T2310", &output), TX_RESULT_FAIL); });
+    EXPECT_EQ(output.rfind("The instrument refused \"Analyzer resolutionbandwidth 300000 Hz \": "
+                           "\"Error: calibration memory is write-protected\".\nHi Limit:",
+                           0),
+              0u)
+        << output;
 }
 
 // A negative IF-gain state at 5 MHz: the value less the gain is sent, the window becomes

@@ -71,6 +71,23 @@ TEST_F(WarmUp, GeneratorSettlesWhenAChangeIsBelowATenthOfADecibel) {
     EXPECT_EQ(tail, std::vector<std::string>(std::begin(kSetUpCommands), std::end(kSetUpCommands)));
 }
 
+// A set-up command the instrument refuses fails the warm-up, naming it and the instrument's
+// answer, though the level settled: the level table does not take the generator as warmed up.
+TEST_F(WarmUp, ARefusedSetUpCommandFailsTheWarmUp) {
+    ConnectLink();
+    OpenBench();
+    MeterControl("SIM:READ -10.00,-10.05");
+    Sim("set reply refuse gencal_send_vlevel");
+    PopupResponder popups;
+    popups.Ok().Ok();
+    std::string output;
+    EXPECT_EQ(Run("KORA_Cal_v13.squ", &output), TX_RESULT_FAIL);
+    EXPECT_EQ(popups.Last().text, "Error returned from UUT");
+    EXPECT_EQ(output, "The instrument refused \"gencal_send_vlevel 0\": "
+                      "\"Error: calibration memory is write-protected\".");
+    EXPECT_EQ(warm_up_done, 0);
+}
+
 // Checks at about 0, 120, ..., 840 s pass; the reading taken at about 960 s is the last, and the
 // check after it fails the step. The flag is set all the same.
 TEST_F(WarmUp, LevelThatNeverSettlesFailsAfterFifteenMinutes) {

@@ -10,6 +10,7 @@
 #include "ui/userint.h"
 #include "util/utility.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -214,28 +215,111 @@ TEST_F(UutLinkTest, ErrorReplyShowsFailureAndLeavesTheFlagArmed) {
 }
 
 // A store command's answer is read: the prompt confirms it, an error reply before the prompt
-// refuses it (an earlier line's error reply is not taken for it), and no answer is reported.
+// refuses it (an error reply to a line sent before the step began is not taken for it), and no
+// answer is reported. After a refused line of the running step, or while a line is unanswered,
+// the store is not sent.
 TEST_F(UutLinkTest, StoreCommandsReadTheInstrumentsAnswer) {
     Start();
     LogIn();
     PopupResponder popups;
-    popups.Ok().Ok().Ok();
+    popups.Ok().Ok().Ok().Ok();
     ASSERT_EQ(transmit_uut(handle, "no_such_command"), 0);
+    BeginUutStep();
     std::string answer = "none";
     EXPECT_EQ(store_uut(handle, "rfgen_cal_lvl save", 0.1, &answer), kUutReplyOk);
     EXPECT_EQ(popups.Count(), 1u);
     EXPECT_EQ(answer, "none");
+    EXPECT_FALSE(UutStepRefusal(nullptr));
 
     testsupport::InstrumentShellCommand(sim->port("shell"), "sim::set reply refuse rfgen_cal_lvl save");
     EXPECT_EQ(store_uut(handle, "rfgen_cal_lvl save", 0.1, &answer), kUutRefused);
     EXPECT_EQ(answer, "Error: calibration memory is write-protected");
     EXPECT_EQ(popups.Count(), 2u);
     EXPECT_EQ(popups.Last().text, "Error returned from UUT");
+    UutRefusal refusal;
+    ASSERT_TRUE(UutStepRefusal(&refusal));
+    EXPECT_EQ(refusal.command, "rfgen_cal_lvl save");
+    EXPECT_EQ(refusal.reply, "Error: calibration memory is write-protected");
 
+    // A set-up line of the step refused: the store is refused with its answer and not sent.
+    testsupport::InstrumentShellCommand(sim->port("shell"), "sim::set reply normal rfgen_cal_lvl save");
+    auto saves = [&] {
+        const std::vector<std::string> wire = testsupport::WireLogLines(wireLog.string());
+        return std::count(wire.begin(), wire.end(), "rfgen_cal_lvl save");
+    };
+    const auto savesBefore = saves();
+    BeginUutStep();
+    ASSERT_EQ(transmit_uut(handle, "gencal_freq"), 0);
+    EXPECT_EQ(store_uut(handle, "rfgen_cal_lvl save", 0.1, &answer), kUutRefused);
+    EXPECT_EQ(answer.rfind("Error: wrong # args", 0), 0u) << answer;
+    ASSERT_TRUE(UutStepRefusal(&refusal));
+    EXPECT_EQ(refusal.command, "gencal_freq");
+    PumpUntil([] { return false; }, 0.2);
+    EXPECT_EQ(saves(), savesBefore);
+
+    BeginUutStep();
     EXPECT_EQ(store_uut(0, "rfgen_cal_lvl save", 0.1, &answer), kUutSendFailed);
     EXPECT_EQ(popups.Last().text, "TCP write error!");
     testsupport::InstrumentShellCommand(sim->port("shell"), "sim::set reply silent rfgen_cal_lvl save");
     EXPECT_EQ(store_uut(handle, "rfgen_cal_lvl save", 0.1, &answer), kUutNoReply);
+    EXPECT_EQ(OldestUnansweredLine(), "rfgen_cal_lvl save");
+}
+
+// An answer is matched to the line that caused it, by counting the prompts that end them. A
+// line whose answer comes after the store's wait for earlier answers is still awaited: the
+// store is not sent (its answer could not be told from that line's) and reports no reply; the
+// late answer, when it comes, is that line's. "% " inside a reply's text is no prompt.
+TEST_F(UutLinkTest, ALateAnswerIsNotCreditedToTheNextStore) {
+    Start();
+    LogIn();
+    auto control = [&](const std::string &line) {
+        testsupport::InstrumentShellCommand(sim->port("shell"), line);
+    };
+    PopupResponder popups;
+    popups.Ok().Ok();
+    control("sim::set reply late no_such_command");
+    control("sim::set late_delay 5.5"); // past the store's 5 s wait
+    ASSERT_EQ(transmit_uut(handle, "no_such_command"), 0);
+    BeginUutStep();
+    std::string answer = "none";
+    EXPECT_EQ(store_uut(handle, "rfgen_cal_lvl save", 0.1, &answer), kUutNoReply);
+    EXPECT_EQ(OldestUnansweredLine(), "no_such_command");
+    ASSERT_TRUE(PumpUntil([&] { return popups.Count() == 1; }, 5.0));
+    PumpUntil([] { return false; }, 0.2);
+    const std::vector<std::string> wire = testsupport::WireLogLines(wireLog.string());
+    EXPECT_EQ(std::count(wire.begin(), wire.end(), "rfgen_cal_lvl save"), 0); // not sent
+    EXPECT_FALSE(UutStepRefusal(nullptr)); // the error answered a line sent before the step
+    EXPECT_EQ(OldestUnansweredLine(), "");
+
+    // A reply holding "50% " counts one prompt, not two: the refused line after it is still
+    // awaited when the store would go out, and its error is not taken for the store's.
+    control("sim::set late_delay 0.3");
+    control("sim::set trace 50% done");
+    ASSERT_EQ(transmit_uut(handle, "Analyzer trace"), 0);
+    ASSERT_EQ(transmit_uut(handle, "no_such_command"), 0);
+    BeginUutStep();
+    EXPECT_EQ(store_uut(handle, "rfgen_cal_lvl save", 0.1, &answer), kUutReplyOk);
+    EXPECT_EQ(answer, "none");
+    EXPECT_EQ(popups.Count(), 2u);
+}
+
+// A reply longer than any the instrument gives is not read: the armed flag's query reports it
+// unreadable at once and stores nothing; the link reads the next reply as usual.
+TEST_F(UutLinkTest, AnOverlongReplyIsUnreadable) {
+    Start();
+    LogIn();
+    std::string trace = "sim::set trace 3000";
+    for (int i = 0; i < 3000; ++i)
+        trace += " -12.345678";
+    testsupport::InstrumentShellCommand(sim->port("shell"), trace);
+    EXPECT_EQ(query_uut(handle, &want_trace_data, "Analyzer trace", kReplyWait), kUutUnreadable);
+    EXPECT_EQ(want_trace_data, 0);
+    EXPECT_EQ(LastUutReply().rfind("3000 -12.345678 ", 0), 0u) << LastUutReply();
+    EXPECT_TRUE(LastUutFields().empty());
+    for (double value : SpecAmpData)
+        ASSERT_EQ(value, -77.0);
+    EXPECT_EQ(query_uut(handle, &want_measurement, "rfgen_cal_lvl 3", kReplyWait), kUutReplyOk);
+    EXPECT_EQ(Meas_index, 3);
 }
 
 TEST_F(UutLinkTest, LateReplyEndsTheShortenedWaitAndMissingReplyIsReported) {
